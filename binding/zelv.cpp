@@ -1,0 +1,60 @@
+// Resolve-on-first-call for the routines of zelv_routines.inc and
+// gdi_routines.inc. Each routine keeps its function pointer in a static that
+// is filled the first time it is called.
+#include "zelv.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pf_system.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const char* detail) {
+  std::fprintf(stderr, "%s: %s\n", what.c_str(), detail ? detail : "unknown error");
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+// Opens `file` from the program's folder if it is there, else from the
+// system's library path. The handle stays open for the life of the process.
+void* OpenLibrary(const char* file) {
+  const std::string local = pf::JoinPath(pf::ProgramFolder(), file);
+  const char* path = access(local.c_str(), F_OK) == 0 ? local.c_str() : file;
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) Fail(std::string("cannot load the library ") + file, dlerror());
+  return handle;
+}
+
+void* Resolve(const char* file, const char* name) {
+  static void* zelv = nullptr;
+  static void* gdi = nullptr;
+  void*& handle = std::string(file) == "libzelv.so" ? zelv : gdi;
+  if (!handle) handle = OpenLibrary(file);
+  dlerror();
+  void* symbol = dlsym(handle, name);
+  if (!symbol) Fail(std::string("routine ") + name + " is missing from " + file, dlerror());
+  return symbol;
+}
+
+}  // namespace
+
+#define ZV_ROUTINE(ret, name, params, args)                                               \
+  ret Zelv::name params {                                                                 \
+    static const auto fn = reinterpret_cast<ret(*) params>(Resolve("libzelv.so", #name)); \
+    return fn args;                                                                       \
+  }
+#include "zelv_routines.inc"
+#undef ZV_ROUTINE
+
+#define ZV_ROUTINE(ret, name, params, args)                                              \
+  ret Gdi::name params {                                                                 \
+    static const auto fn = reinterpret_cast<ret(*) params>(Resolve("libzgdi.so", #name)); \
+    return fn args;                                                                      \
+  }
+#include "gdi_routines.inc"
+#undef ZV_ROUTINE

@@ -1,0 +1,18 @@
+// The input box and the message box. Real Qt dialogs with a display; console
+// fallback without one (see HasDisplay in pf_window.h).
+#pragma once
+
+#include <string>
+
+namespace pf {
+
+// Returns the answer as typed; Cancel (or end of input on the console) gives "".
+// Console: writes title, prompt and default text to stderr, reads one line
+// from stdin; an empty line accepts the default text.
+std::string InputBox(const std::string& prompt, const std::string& title,
+                     const std::string& default_text);
+
+// One OK button, no icon. Console: the text as one line on stdout.
+void MsgBox(const std::string& text, const std::string& title);
+
+}  // namespace pf
