@@ -1,3 +1,5 @@
 // Stand-in libzgdi.so: the text layer's drawing routines, logged.
-#include "gdi_routines.inc"
 #include "standin.h"
+
+// One exported, logging definition per line of the list.
+#include "gdi_routines.inc"

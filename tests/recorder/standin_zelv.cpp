@@ -1,3 +1,5 @@
 // Stand-in libzelv.so: every routine of the graphics library, logged.
 #include "standin.h"
+
+// One exported, logging definition per line of the list.
 #include "zelv_routines.inc"
