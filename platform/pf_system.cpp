@@ -7,19 +7,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <system_error>
 
 namespace pf {
 
 std::string ProgramFolder() {
-  std::string buf(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0) return ".";
-  buf.resize(static_cast<size_t>(n));
+  // readlink gives no length up front: grow until the path fits.
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0) return ".";
+    if (static_cast<size_t>(n) < buf.size()) {
+      buf.resize(static_cast<size_t>(n));
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  // An executable replaced while it runs reads as "/path/prog (deleted)"; the
+  // folder part is still right.
   const size_t slash = buf.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : buf.substr(0, slash);
@@ -32,12 +42,26 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 namespace {
 
+// Bytes in the UTF-8 character that starts at `s` (1 for a stray byte), so
+// that '?' stands for one character of a Japanese name, not one byte.
+size_t CharLength(const char* s) {
+  const unsigned char lead = static_cast<unsigned char>(*s);
+  size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  for (size_t i = 1; i < len; ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+  }
+  return len;
+}
+
 bool MatchFrom(const char* p, const char* s) {
   // Iterative wildcard match with one backtrack point for the last '*'.
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*s) {
-    if (*p == '?' || (*p && *p != '*' && *p == *s)) {
+    if (*p == '?') {
+      ++p;
+      s += CharLength(s);
+    } else if (*p && *p != '*' && *p == *s) {
       ++p;
       ++s;
     } else if (*p == '*') {
@@ -45,7 +69,8 @@ bool MatchFrom(const char* p, const char* s) {
       resume = s;
     } else if (star) {
       p = star + 1;
-      s = ++resume;
+      resume += CharLength(resume);
+      s = resume;
     } else {
       return false;
     }
@@ -62,18 +87,25 @@ bool MatchPattern(const std::string& pattern, const std::string& name) {
 }
 
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  const std::string path = folder.empty() ? "." : folder;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
   if (!dir) throw std::system_error(errno, std::generic_category(), folder);
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) throw std::system_error(errno, std::generic_category(), folder);
+      break;
+    }
     const std::string name = entry->d_name;
     if (!MatchPattern(pattern, name)) continue;
+    // stat, not the entry's type: a link to an ordinary file counts as one.
     struct stat st {};
     if (stat(JoinPath(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       names.push_back(name);
     }
   }
-  closedir(dir);
   return names;
 }
 
@@ -94,7 +126,9 @@ void Randomize() {
   RandomizeWith(static_cast<uint32_t>(now ^ (now >> 32)));
 }
 
-void RandomizeWith(uint32_t seed) { Generator().seed(seed); }
+void RandomizeWith(uint32_t seed) {
+  Generator().seed(seed);
+}
 
 float Rnd() {
   // 24 random bits times 2^-24: exactly representable, and always below 1.
@@ -137,7 +171,11 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
 
 }  // namespace
 
-std::string ToAnsi(const std::string& utf8) { return Convert("CP932", "UTF-8", utf8); }
-std::string FromAnsi(const std::string& cp932) { return Convert("UTF-8", "CP932", cp932); }
+std::string ToAnsi(const std::string& utf8) {
+  return Convert("CP932", "UTF-8", utf8);
+}
+std::string FromAnsi(const std::string& cp932) {
+  return Convert("UTF-8", "CP932", cp932);
+}
 
 }  // namespace pf

@@ -1,0 +1,383 @@
+// The palette file maker's one routine, Main, and the BMP records it moves.
+// Called once by swatchgen's main(); the tests call the pieces directly.
+#include "module1.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "pf_dialogs.h"
+#include "pf_system.h"
+
+namespace Module1 {
+
+const char kTitle[] = "パレットファイル作成";
+
+BitmapFileHeader FileHeader;
+BitmapInfoHeader InfoHeader;
+Palette BmpPalette;
+
+FileError::FileError(const std::string& name, int error_code)
+    : std::runtime_error(name + ": " + std::strerror(error_code)), code_(error_code) {}
+
+size_t MemorySource::Read(void* buffer, size_t size) {
+  const size_t n = std::min(size, size_ - pos_);
+  if (n > 0) std::memcpy(buffer, data_ + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+void MemorySink::Write(const void* buffer, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  bytes.insert(bytes.end(), p, p + size);
+}
+
+FileSource::FileSource(const std::string& path, const std::string& name)
+    : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), name_(name) {
+  if (fd_ < 0) throw FileError(name_, errno);
+}
+
+FileSource::~FileSource() {
+  close(fd_);
+}
+
+size_t FileSource::Read(void* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd_, static_cast<char*>(buffer) + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(name_, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+namespace {
+
+// Fills `size` bytes; what the source lacks is zero, so a short file never
+// lets stale or uninitialised bytes into the checks or the palette file.
+void Take(ByteSource& in, uint8_t* buffer, size_t size) {
+  const size_t got = in.Read(buffer, size);
+  std::memset(buffer + got, 0, size - got);
+}
+
+int16_t Get16(const uint8_t* p) {
+  return static_cast<int16_t>(p[0] | p[1] << 8);
+}
+int32_t Get32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
+}
+
+void Put16(uint8_t* p, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
+void Put32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+void ReadRecord(ByteSource& in, BitmapFileHeader& h) {
+  uint8_t b[kFileHeaderSize];
+  Take(in, b, sizeof b);
+  h.bfType[0] = static_cast<char>(b[0]);  // 0-1   "BM"
+  h.bfType[1] = static_cast<char>(b[1]);
+  h.bfSize = Get32(b + 2);       // 2-5   file size
+  h.bfReserved1 = Get16(b + 6);  // 6-7
+  h.bfReserved2 = Get16(b + 8);  // 8-9
+  h.bfOffBits = Get32(b + 10);   // 10-13 offset of the pixels
+}
+
+void ReadRecord(ByteSource& in, BitmapInfoHeader& h) {
+  uint8_t b[kInfoHeaderSize];
+  Take(in, b, sizeof b);
+  h.biSize = Get32(b + 0);            // 14-17 header size
+  h.biWidth = Get32(b + 4);           // 18-21
+  h.biHeight = Get32(b + 8);          // 22-25 negative: top-down
+  h.biPlanes = Get16(b + 12);         // 26-27
+  h.biBitCount = Get16(b + 14);       // 28-29
+  h.biCompression = Get32(b + 16);    // 30-33
+  h.biSizeImage = Get32(b + 20);      // 34-37
+  h.biXPelsPerMeter = Get32(b + 24);  // 38-41
+  h.biYPelsPerMeter = Get32(b + 28);  // 42-45
+  h.biClrUsed = Get32(b + 32);        // 46-49
+  h.biClrImportant = Get32(b + 36);   // 50-53
+}
+
+void ReadRecord(ByteSource& in, Palette& palette) {
+  uint8_t b[kPaletteBytes];
+  Take(in, b, sizeof b);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {b[4 * i], b[4 * i + 1], b[4 * i + 2], b[4 * i + 3]};
+  }
+}
+
+void WriteRecord(ByteSink& out, const BitmapFileHeader& h) {
+  uint8_t b[kFileHeaderSize];
+  b[0] = static_cast<uint8_t>(h.bfType[0]);
+  b[1] = static_cast<uint8_t>(h.bfType[1]);
+  Put32(b + 2, h.bfSize);
+  Put16(b + 6, h.bfReserved1);
+  Put16(b + 8, h.bfReserved2);
+  Put32(b + 10, h.bfOffBits);
+  out.Write(b, sizeof b);
+}
+
+void WriteRecord(ByteSink& out, const BitmapInfoHeader& h) {
+  uint8_t b[kInfoHeaderSize];
+  Put32(b + 0, h.biSize);
+  Put32(b + 4, h.biWidth);
+  Put32(b + 8, h.biHeight);
+  Put16(b + 12, h.biPlanes);
+  Put16(b + 14, h.biBitCount);
+  Put32(b + 16, h.biCompression);
+  Put32(b + 20, h.biSizeImage);
+  Put32(b + 24, h.biXPelsPerMeter);
+  Put32(b + 28, h.biYPelsPerMeter);
+  Put32(b + 32, h.biClrUsed);
+  Put32(b + 36, h.biClrImportant);
+  out.Write(b, sizeof b);
+}
+
+void WriteRecord(ByteSink& out, const Palette& palette) {
+  uint8_t b[kPaletteBytes];
+  for (size_t i = 0; i < palette.size(); ++i) {
+    b[4 * i] = palette[i].rgbBlue;
+    b[4 * i + 1] = palette[i].rgbGreen;
+    b[4 * i + 2] = palette[i].rgbRed;
+    b[4 * i + 3] = palette[i].rgbReserved;
+  }
+  out.Write(b, sizeof b);
+}
+
+void WriteRecord(ByteSink& out, const Pixels& pixels) {
+  out.Write(pixels.data(), pixels.size());
+}
+
+std::string FormPaletteName(const std::string& source_name) {
+  // Only the file-name part: a "." in a folder name must not send the
+  // palette file into another folder.
+  const size_t slash = source_name.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = source_name.find('.', start);
+  if (dot == std::string::npos) return source_name + ".pal";
+  return source_name.substr(0, dot + 1) + "pal";
+}
+
+std::string Resolve(const std::string& folder, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  return folder + name;
+}
+
+namespace {
+
+// Closes and removes the temporary file unless the rename took it.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& folder) : path_(folder + ".swatchgen.XXXXXX") {
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+  }
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!renamed_) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    const int r = close(fd_);
+    fd_ = -1;
+    return r;
+  }
+  void Renamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+// A write past a file-size limit must come back as EFBIG, to be reported,
+// not end the program by signal.
+class IgnoreFileSizeSignal {
+ public:
+  IgnoreFileSizeSignal() { old_ = std::signal(SIGXFSZ, SIG_IGN); }
+  ~IgnoreFileSizeSignal() { std::signal(SIGXFSZ, old_); }
+  IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+  IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+ private:
+  void (*old_)(int);
+};
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::string& name) {
+  // Through a symbolic link the file it names is replaced, as writing
+  // through the link would, and the link stays.
+  std::string target = path;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+
+  // A replaced file keeps its permissions; a new one gets what the umask allows.
+  mode_t mode;
+  if (stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  IgnoreFileSizeSignal ignore_size_signal;
+  TempFile temp(folder);
+  if (temp.fd() < 0) throw FileError(name, errno);
+  if (fchmod(temp.fd(), mode) != 0) throw FileError(name, errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(temp.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(name, errno);
+    }
+    if (n == 0) throw FileError(name, ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  // On disk before the rename, so that a crash leaves the old file or the
+  // new one, never an empty one.
+  if (fsync(temp.fd()) != 0) throw FileError(name, errno);
+  if (temp.Close() != 0) throw FileError(name, errno);
+  if (rename(temp.path().c_str(), target.c_str()) != 0) throw FileError(name, errno);
+  temp.Renamed();
+}
+
+namespace {
+
+// Whether an ordinary file matches `source_name`, whose file-name part is a
+// pattern and whose folder part, if any, is taken as it stands.
+bool SourceExists(const std::string& program_folder, const std::string& source_name) {
+  const size_t slash = source_name.rfind('/');
+  std::string folder = program_folder;
+  std::string pattern = source_name;
+  if (slash != std::string::npos) {
+    folder = Resolve(program_folder, source_name.substr(0, slash + 1));
+    pattern = source_name.substr(slash + 1);
+  }
+  try {
+    return !pf::FindFiles(folder, pattern).empty();
+  } catch (const std::system_error& e) {
+    // A folder that is not there holds no such file; any other failure to
+    // read it is a failure.
+    const int code = e.code().value();
+    if (code == ENOENT || code == ENOTDIR) return false;
+    throw FileError(source_name, code);
+  }
+}
+
+// Everything but the message box; returns the message and sets `status`.
+std::string Run(const std::string& program_folder_in, int& status) {
+  status = 1;
+  std::string ProgramFolder = program_folder_in;
+  if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
+
+  std::string default_name;
+  try {
+    const std::vector<std::string> found = pf::FindFiles(ProgramFolder, "*.bmp");
+    if (!found.empty()) default_name = found.front();
+  } catch (const std::system_error& e) {
+    throw FileError(ProgramFolder, e.code().value());
+  }
+
+  const std::string prompt = std::string("作成するファイルの名前を入れてください") + "\r\n" +
+                             "現在のパス--" + ProgramFolder;
+  const std::string SourceName = pf::InputBox(prompt, "ファイル名", default_name);
+
+  if (!SourceExists(ProgramFolder, SourceName)) {
+    return "ファイル名 " + SourceName + " のファイルが存在しません";
+  }
+
+  const std::string PaletteName = FormPaletteName(SourceName);
+
+  {
+    // Closed at the end of the block: a palette file may replace its source.
+    FileSource source(Resolve(ProgramFolder, SourceName), SourceName);
+    ReadRecord(source, FileHeader);
+    ReadRecord(source, InfoHeader);
+    ReadRecord(source, BmpPalette);
+  }
+
+  if (FileHeader.bfType[0] != 'B' || FileHeader.bfType[1] != 'M') return "BMPヘッダではありません";
+  if (InfoHeader.biBitCount != 8) return "これは256色BMPファイルでは有りません";
+
+  Pixels IndexPixels;
+  for (int k = 0; k < 256; ++k) IndexPixels[k] = static_cast<uint8_t>(k);
+
+  FileHeader.bfSize = kPaletteFileSize;
+  FileHeader.bfOffBits = kPixelOffset;
+  InfoHeader.biHeight = 16;
+  InfoHeader.biWidth = 16;
+  // The pixels below are raw bytes whatever the source's were: a header that
+  // claimed run-length coding would make readers misread them.
+  InfoHeader.biCompression = kBiRgb;
+
+  MemorySink file;
+  WriteRecord(file, FileHeader);
+  WriteRecord(file, InfoHeader);
+  WriteRecord(file, BmpPalette);
+  WriteRecord(file, IndexPixels);
+  ReplaceFile(Resolve(ProgramFolder, PaletteName), file.bytes, PaletteName);
+
+  status = 0;
+  return "パレットファイル " + PaletteName + " を作成しました。";
+}
+
+}  // namespace
+
+int Main(const std::string& program_folder) {
+  // Every failure ends in the one message box, never in a second one.
+  int status = 1;
+  std::string message;
+  try {
+    message = Run(program_folder, status);
+  } catch (const std::bad_alloc&) {
+    message = std::strerror(ENOMEM);
+    status = 1;
+  } catch (const std::exception& e) {
+    message = e.what();
+    status = 1;
+  }
+  pf::MsgBox(message, kTitle);
+  return status;
+}
+
+int Main() {
+  return Main(pf::ProgramFolder());
+}
+
+}  // namespace Module1

@@ -1,0 +1,153 @@
+// The palette file maker: Main, which asks for a 256-colour BMP and writes a
+// 16 x 16 palette file beside it, and the BMP records it reads and writes.
+// Called by swatchgen's main() and by the tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Module1 {
+
+// BITMAPFILEHEADER, 14 bytes on disk.
+struct BitmapFileHeader {
+  char bfType[2] = {0, 0};
+  int32_t bfSize = 0;
+  int16_t bfReserved1 = 0;
+  int16_t bfReserved2 = 0;
+  int32_t bfOffBits = 0;
+};
+
+// BITMAPINFOHEADER, 40 bytes on disk.
+struct BitmapInfoHeader {
+  int32_t biSize = 0;
+  int32_t biWidth = 0;
+  int32_t biHeight = 0;
+  int16_t biPlanes = 0;
+  int16_t biBitCount = 0;
+  int32_t biCompression = 0;
+  int32_t biSizeImage = 0;
+  int32_t biXPelsPerMeter = 0;
+  int32_t biYPelsPerMeter = 0;
+  int32_t biClrUsed = 0;
+  int32_t biClrImportant = 0;
+};
+
+// RGBQUAD: a BMP colour entry, blue first.
+struct RgbQuad {
+  uint8_t rgbBlue = 0;
+  uint8_t rgbGreen = 0;
+  uint8_t rgbRed = 0;
+  uint8_t rgbReserved = 0;
+};
+
+using Palette = std::array<RgbQuad, 256>;
+using Pixels = std::array<uint8_t, 256>;
+
+constexpr int32_t kFileHeaderSize = 14;
+constexpr int32_t kInfoHeaderSize = 40;
+constexpr int32_t kPaletteBytes = 1024;
+constexpr int32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kPaletteBytes;  // 1078
+constexpr int32_t kPaletteFileSize = kPixelOffset + 256;                             // 1334
+constexpr int32_t kBiRgb = 0;  // biCompression: pixels stored uncompressed
+
+extern const char kTitle[];  // every message box's title
+
+// The records as the last run of Main read and wrote them.
+extern BitmapFileHeader FileHeader;
+extern BitmapInfoHeader InfoHeader;
+extern Palette BmpPalette;
+
+// A failure of the file system, reported with the name the user knows the
+// file by. what() is "name: description", the description in the current
+// locale's words.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& name, int error_code);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Where the records come from. Read returns fewer bytes than asked only at
+// the end of the data; it throws FileError when reading fails.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual size_t Read(void* buffer, size_t size) = 0;
+};
+
+// Where the records go; Write throws when writing fails.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const void* buffer, size_t size) = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(const void* data, size_t size)
+      : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  size_t Read(void* buffer, size_t size) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+class MemorySink : public ByteSink {
+ public:
+  void Write(const void* buffer, size_t size) override;
+  std::vector<uint8_t> bytes;
+};
+
+// An open file read from its first byte; `name` is what errors report.
+class FileSource : public ByteSource {
+ public:
+  FileSource(const std::string& path, const std::string& name);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  size_t Read(void* buffer, size_t size) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Field by field, little-endian. A source that ends early reads as if the
+// missing bytes were zero.
+void ReadRecord(ByteSource& in, BitmapFileHeader& header);
+void ReadRecord(ByteSource& in, BitmapInfoHeader& header);
+void ReadRecord(ByteSource& in, Palette& palette);
+void WriteRecord(ByteSink& out, const BitmapFileHeader& header);
+void WriteRecord(ByteSink& out, const BitmapInfoHeader& header);
+void WriteRecord(ByteSink& out, const Palette& palette);
+void WriteRecord(ByteSink& out, const Pixels& pixels);
+
+// The palette file's name: in the file-name part of `source_name`, the text
+// up to and including its first "." followed by "pal" (".pal" appended when
+// there is no "."); the folder part stays as it is.
+std::string FormPaletteName(const std::string& source_name);
+
+// `name` when it is a full path, else `name` inside `folder` (which ends in '/').
+std::string Resolve(const std::string& folder, const std::string& name);
+
+// Replaces the file at `path` whole with `bytes`, or leaves it as it was: the
+// bytes go to a temporary file in the same folder that is then renamed over
+// it. Throws FileError naming `name`; no temporary file is left behind.
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::string& name);
+
+// The program: one input box, at most one palette file, one message box.
+// Returns the exit status: 0 when the palette file was written, 1 otherwise.
+int Main();
+// The same with the program's folder given, for running it in place.
+int Main(const std::string& program_folder);
+
+}  // namespace Module1
