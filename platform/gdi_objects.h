@@ -45,8 +45,8 @@ Handle AddFont(std::shared_ptr<const Font> font);
 // Removes a font handle; false when it was not a live, deletable font.
 bool RemoveFont(Handle font);
 
-// The font a fresh device context starts with; never deleted.
+// The font a fresh device context starts with; never deleted. Caller
+// holds TableLock().
 Handle StockFontHandle();
-std::shared_ptr<const Font> StockFont();
 
 }  // namespace zgdi

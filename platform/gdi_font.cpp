@@ -1,0 +1,354 @@
+// Fonts of the text layer: CreateFontA, face names through fontconfig with
+// the original platform's names mapped onto installed faces, and the caches
+// that make the demo's one font per frame cheap: names to files, and faces
+// at a size with their rendered glyphs. Every cache has a fixed bound.
+#include "gdi_font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <optional>
+
+#include "gdi_objects.h"
+#include "gdi_sjis.h"
+#include FT_TRUETYPE_TABLES_H
+
+#pragma GCC visibility push(default)
+#include "gdi.h"
+#pragma GCC visibility pop
+
+namespace zgdi {
+namespace {
+
+// Cell height of a font asked for with height 0.
+constexpr int32_t kDefaultCellHeight = 16;
+// Sizes beyond this are clamped: a glyph must fit in memory.
+constexpr int32_t kMaxPixelSize = 1024;
+constexpr size_t kRealFontCacheLimit = 16;
+constexpr size_t kNameCacheLimit = 64;
+
+constexpr uint32_t kShiftJisCharset = 128;
+constexpr uint32_t kFixedPitch = 1;
+constexpr uint32_t kFamilyRoman = 0x10;
+constexpr uint32_t kFamilyModern = 0x30;
+
+// Shear of a synthesised italic, about 12 degrees, in 16.16.
+constexpr FT_Fixed kObliqueShear = 0x0366A;
+
+// Faces live as long as the process: fonts may be selected into contexts
+// that outlive any static destructor, so the library is never released.
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return static_cast<FT_Library>(nullptr);
+    return lib;
+  }();
+  return library;
+}
+
+int32_t RoundDiv(int64_t num, int64_t den) {
+  if (den <= 0) return 0;
+  return static_cast<int32_t>(num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den));
+}
+
+// --- Face names --------------------------------------------------------
+
+struct Substitute {
+  const char* name;    // as the programs pass it, UTF-8
+  const char* family;  // what fontconfig is asked for
+  bool force_bold;
+};
+
+// The original platform's face names that programs pass, and what stands
+// in for them here. ASCII names compare without regard to case, as there.
+constexpr Substitute kSubstitutes[] = {
+    {"ＭＳ Ｐゴシック", "IPAPGothic", false}, {"ＭＳ Ｐ明朝", "IPAPMincho", false},
+    {"ＭＳ ゴシック", "IPAGothic", false},    {"ＭＳ 明朝", "IPAMincho", false},
+    {"system", "sans-serif", true},           {"terminal", "monospace", false},
+};
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+struct NameKey {
+  std::string face;
+  bool bold;
+  bool italic;
+  uint32_t charset;
+  uint32_t pitch_and_family;
+  bool operator==(const NameKey&) const = default;
+};
+
+struct ResolvedFace {
+  std::string file;
+  int32_t index = 0;
+  bool face_is_bold = false;
+  bool face_is_italic = false;
+  bool force_bold = false;
+};
+
+std::optional<ResolvedFace> Match(const NameKey& key) {
+  std::string family;
+  bool force_bold = false;
+  std::string lower = AsciiLower(key.face);
+  for (const Substitute& s : kSubstitutes) {
+    if (lower == s.name) {
+      family = s.family;
+      force_bold = s.force_bold;
+      break;
+    }
+  }
+  if (family.empty()) family = key.face;
+
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return std::nullopt;
+  if (!family.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  // When the name is unknown here, the pitch and family and the character
+  // set still steer the choice the way the caller meant.
+  uint32_t generic = key.pitch_and_family & 0xF0;
+  const char* fallback = "sans-serif";
+  if (generic == kFamilyRoman) fallback = "serif";
+  if (generic == kFamilyModern || (key.pitch_and_family & 0x03) == kFixedPitch)
+    fallback = "monospace";
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback));
+  if (key.charset == kShiftJisCharset)
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  bool bold = key.bold || force_bold;
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return std::nullopt;
+
+  std::optional<ResolvedFace> resolved;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+    ResolvedFace r;
+    r.file = reinterpret_cast<const char*>(file);
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    r.index = index;
+    r.face_is_bold = weight >= FC_WEIGHT_DEMIBOLD;
+    r.face_is_italic = slant != FC_SLANT_ROMAN;
+    r.force_bold = force_bold;
+    resolved = std::move(r);
+  }
+  FcPatternDestroy(match);
+  return resolved;
+}
+
+// fontconfig answers in a millisecond or so; the demo asks the same
+// question every frame.
+std::optional<ResolvedFace> Resolve(const NameKey& key) {
+  static std::list<std::pair<NameKey, std::optional<ResolvedFace>>> cache;
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->first == key) {
+      cache.splice(cache.begin(), cache, it);
+      return cache.front().second;
+    }
+  }
+  static const bool initialised = FcInit() == FcTrue;
+  if (!initialised) return std::nullopt;
+  cache.emplace_front(key, Match(key));
+  if (cache.size() > kNameCacheLimit) cache.pop_back();
+  return cache.front().second;
+}
+
+// --- Faces at a size ------------------------------------------------------
+
+std::shared_ptr<RealFont> CachedRealFont(const RealFont::Key& key) {
+  static std::list<std::shared_ptr<RealFont>> cache;
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if ((*it)->key() == key) {
+      cache.splice(cache.begin(), cache, it);
+      return cache.front();
+    }
+  }
+  FT_Library library = Library();
+  if (library == nullptr) return nullptr;
+  std::shared_ptr<RealFont> real = RealFont::Open(library, key);
+  if (real == nullptr) return nullptr;
+  cache.push_front(real);
+  if (cache.size() > kRealFontCacheLimit) cache.pop_back();
+  return real;
+}
+
+}  // namespace
+
+RealFont::~RealFont() {
+  if (face_ != nullptr) FT_Done_Face(face_);
+}
+
+std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, key.file.c_str(), key.index, &face) != 0) return nullptr;
+  std::shared_ptr<RealFont> real(new RealFont());
+  real->face_ = face;
+  real->key_ = key;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
+
+  // The cell is the face's Windows ascent and descent where it has them,
+  // as the original platform measures it; otherwise the hhea metrics.
+  int64_t units = face->units_per_EM;
+  int64_t asc = face->ascender;
+  int64_t desc = -face->descender;
+  int64_t avg_width = 0;
+  int64_t strike_pos = 0, strike_size = 0;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      asc = os2->usWinAscent;
+      desc = os2->usWinDescent;
+    }
+    avg_width = os2->xAvgCharWidth;
+    strike_pos = os2->yStrikeoutPosition;
+    strike_size = os2->yStrikeoutSize;
+  }
+  if (asc + desc <= 0) {
+    asc = units * 4 / 5;
+    desc = units - asc;
+  }
+
+  // Sizes in 26.6 pixels; at 72 dpi a point is a pixel.
+  int64_t y_ppem_26_6 = 0;
+  if (key.height > 0) {
+    y_ppem_26_6 = int64_t{key.height} * units * 64 / (asc + desc);
+    real->ascent_ = RoundDiv(int64_t{key.height} * asc, asc + desc);
+    real->descent_ = key.height - real->ascent_;
+  } else {
+    int64_t em = -int64_t{key.height};
+    y_ppem_26_6 = em * 64;
+    real->ascent_ = RoundDiv(em * asc, units);
+    real->descent_ = RoundDiv(em * desc, units);
+  }
+  y_ppem_26_6 = std::max<int64_t>(y_ppem_26_6, 64);
+  int64_t x_ppem_26_6 = y_ppem_26_6;
+  if (key.width > 0)
+    x_ppem_26_6 = avg_width > 0 ? int64_t{key.width} * units * 64 / avg_width : key.width * 128;
+  x_ppem_26_6 = std::max<int64_t>(x_ppem_26_6, 64);
+  if (FT_Set_Char_Size(face, x_ppem_26_6, y_ppem_26_6, 72, 72) != 0) return nullptr;
+  if (key.oblique) {
+    FT_Matrix shear = {0x10000, kObliqueShear, 0, 0x10000};
+    FT_Set_Transform(face, &shear, nullptr);
+  }
+
+  // Underline and strike-out as offsets from the top of the cell, kept
+  // inside the cell so that they never reach past the opaque box.
+  int64_t y_scale = y_ppem_26_6;  // 26.6 pixels per em
+  auto to_pixels = [&](int64_t v) { return RoundDiv(v * y_scale, units * 64); };
+  int32_t cell = real->cell_height();
+  real->line_thickness_ = std::clamp(to_pixels(face->underline_thickness), 1, std::max(cell, 1));
+  int32_t thick = real->line_thickness_;
+  int32_t underline_pos = face->underline_position != 0 ? to_pixels(face->underline_position)
+                                                        : -std::max(1, real->descent_ / 2);
+  real->underline_top_ =
+      std::clamp(real->ascent_ - underline_pos - thick / 2, 0, std::max(cell - thick, 0));
+  int32_t strike = strike_pos > 0 ? to_pixels(strike_pos) : real->ascent_ / 3;
+  if (strike_size > 0) {
+    real->line_thickness_ = thick = std::clamp(to_pixels(strike_size), 1, std::max(cell, 1));
+  }
+  real->strike_top_ = std::clamp(real->ascent_ - strike - thick / 2, 0, std::max(cell - thick, 0));
+  return real;
+}
+
+Glyph RealFont::Render(char32_t code) {
+  Glyph glyph;
+  FT_UInt index = code == kInvalidChar ? 0 : FT_Get_Char_Index(face_, code);
+  if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
+  FT_GlyphSlot slot = face_->glyph;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+  glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
+  // A synthesised bold doubles every stroke one pixel to the right, so the
+  // glyph grows by one pixel and so does its advance.
+  int32_t extra = key_.embolden ? 1 : 0;
+  glyph.left = slot->bitmap_left;
+  glyph.top = slot->bitmap_top;
+  glyph.rows = static_cast<int32_t>(bitmap.rows);
+  glyph.width = static_cast<int32_t>(bitmap.width) + (bitmap.width > 0 ? extra : 0);
+  glyph.advance += extra;
+  glyph.ink.assign(static_cast<size_t>(glyph.width) * glyph.rows, 0);
+  for (int32_t row = 0; row < glyph.rows; ++row) {
+    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    uint8_t* dst = glyph.ink.data() + static_cast<size_t>(row) * glyph.width;
+    for (uint32_t col = 0; col < bitmap.width; ++col) {
+      if (src[col >> 3] & (0x80 >> (col & 7))) {
+        dst[col] = 1;
+        if (extra) dst[col + 1] = 1;
+      }
+    }
+  }
+  return glyph;
+}
+
+const Glyph& RealFont::GlyphFor(char32_t code) {
+  auto it = glyphs_.find(code);
+  if (it != glyphs_.end()) return it->second;
+  if (glyphs_.size() >= kGlyphCacheLimit) glyphs_.clear();
+  return glyphs_.emplace(code, Render(code)).first->second;
+}
+
+std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weight, bool italic,
+                                     bool underline, bool strike_out, uint32_t charset,
+                                     uint32_t pitch_and_family, const std::string& face_utf8) {
+  auto font = std::make_shared<Font>();
+  font->underline = underline;
+  font->strike_out = strike_out;
+
+  NameKey name{face_utf8, weight >= 600, italic, charset, pitch_and_family};
+  std::optional<ResolvedFace> resolved = Resolve(name);
+  if (!resolved && !face_utf8.empty()) {
+    name.face.clear();
+    resolved = Resolve(name);
+  }
+  if (!resolved) return font;
+
+  RealFont::Key key;
+  key.file = resolved->file;
+  key.index = resolved->index;
+  int64_t h = height == 0 ? kDefaultCellHeight : height;
+  key.height = static_cast<int32_t>(std::clamp<int64_t>(h, -kMaxPixelSize, kMaxPixelSize));
+  key.width = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{width}), kMaxPixelSize));
+  key.embolden = (name.bold || resolved->force_bold) && !resolved->face_is_bold;
+  key.oblique = italic && !resolved->face_is_italic;
+  font->real = CachedRealFont(key);
+  return font;
+}
+
+}  // namespace zgdi
+
+using namespace zgdi;
+
+std::intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement, int32_t orientation,
+                          int32_t weight, uint32_t italic, uint32_t underline, uint32_t strike_out,
+                          uint32_t charset, uint32_t out_precision, uint32_t clip_precision,
+                          uint32_t quality, uint32_t pitch_and_family, const char* face) {
+  // Text on these surfaces always runs left to right, and an 8-bit surface
+  // takes no anti-aliasing, so the angles, precisions and quality change
+  // nothing.
+  (void)escapement;
+  (void)orientation;
+  (void)out_precision;
+  (void)clip_precision;
+  (void)quality;
+  weight = std::clamp(weight, 0, 1000);
+  std::string face_utf8 = Cp932ToUtf8(face);
+  std::lock_guard guard(TableLock());
+  std::shared_ptr<const Font> font =
+      MakeFont(height, width, weight, italic != 0, underline != 0, strike_out != 0, charset & 0xFF,
+               pitch_and_family & 0xFF, face_utf8);
+  return AddFont(std::move(font));
+}

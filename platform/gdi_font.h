@@ -1,0 +1,100 @@
+// Inside libzgdi: fonts. A font handle names a Font (what CreateFontA was
+// asked for); behind it stands a RealFont, a FreeType face at one size and
+// style, shared by every Font that asks for the same thing and kept in a
+// small cache, so creating the same font every frame costs a table look-up.
+#pragma once
+
+#include <ft2build.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include FT_FREETYPE_H
+
+namespace zgdi {
+
+// One rendered glyph: one byte per pixel, 1 where ink, so the drawing loop
+// reads no bits. `left` and `top` place the bitmap against the pen on the
+// baseline (top is upwards, as FreeType gives it).
+struct Glyph {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t rows = 0;
+  int32_t advance = 0;  // whole pixels
+  std::vector<uint8_t> ink;
+};
+
+// A face file opened at one size and style, with its cell metrics in whole
+// pixels and the glyphs rendered so far.
+class RealFont {
+ public:
+  // What the face is opened for. `height` is as CreateFontA takes it, never
+  // 0: positive the cell height, negative the character (em) height.
+  struct Key {
+    std::string file;
+    int32_t index = 0;
+    int32_t height = 0;
+    int32_t width = 0;  // average character width, 0 for the face's own
+    bool embolden = false;
+    bool oblique = false;
+    bool operator==(const Key&) const = default;
+  };
+
+  ~RealFont();
+  RealFont(const RealFont&) = delete;
+  RealFont& operator=(const RealFont&) = delete;
+
+  // Opens the face; nullptr when the file cannot be read as a scalable font.
+  static std::shared_ptr<RealFont> Open(FT_Library library, const Key& key);
+
+  // The glyph for a code point; kInvalidChar asks for the replacement.
+  // The reference stays good until the next call.
+  const Glyph& GlyphFor(char32_t code);
+
+  int32_t ascent() const { return ascent_; }
+  int32_t descent() const { return descent_; }
+  int32_t cell_height() const { return ascent_ + descent_; }
+  // Line offsets below the top of the cell, and their thickness.
+  int32_t underline_top() const { return underline_top_; }
+  int32_t strike_top() const { return strike_top_; }
+  int32_t line_thickness() const { return line_thickness_; }
+  const Key& key() const { return key_; }
+  size_t cached_glyphs() const { return glyphs_.size(); }
+
+  static constexpr char32_t kInvalidChar = 0xFFFFFFFF;
+  // Glyphs kept per face before the cache starts again; a screen of
+  // Japanese text uses a few hundred.
+  static constexpr size_t kGlyphCacheLimit = 1024;
+
+ private:
+  RealFont() = default;
+  Glyph Render(char32_t code);
+
+  FT_Face face_ = nullptr;
+  Key key_;
+  int32_t ascent_ = 0;
+  int32_t descent_ = 0;
+  int32_t underline_top_ = 0;
+  int32_t strike_top_ = 0;
+  int32_t line_thickness_ = 1;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+// What a font handle stands for. `real` may be null when no face could be
+// opened at all; drawing then fills the opaque box and nothing else.
+struct Font {
+  std::shared_ptr<RealFont> real;
+  bool underline = false;
+  bool strike_out = false;
+};
+
+// Builds the font that the arguments of CreateFontA ask for. Caller holds
+// TableLock().
+std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weight, bool italic,
+                                     bool underline, bool strike_out, uint32_t charset,
+                                     uint32_t pitch_and_family, const std::string& face_utf8);
+
+}  // namespace zgdi
