@@ -1,0 +1,153 @@
+// pf::ListDisplayModes against a real X server (run under tools/with-xvfb,
+// whose one screen is 1024 x 768 at 24 bit). The test adds its own modes to
+// the server's output through XRandR, so the expected list is known exactly
+// (the server leaves out modes larger than its screen, so none is larger).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pf_window.h"
+#include "pf_zelv.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+struct Expected {
+  int32_t width, height, depth;
+  double refresh_hz;
+};
+
+void ExpectModes(const std::vector<pf::DisplayModeInfo>& got, const std::vector<Expected>& want) {
+  std::string listed;
+  for (const auto& m : got)
+    listed += std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
+              std::to_string(m.depth) + "@" + std::to_string(m.refresh_hz) + " ";
+  ASSERT_EQ(got.size(), want.size()) << listed;
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("mode " + std::to_string(i));
+    EXPECT_EQ(got[i].width, want[i].width);
+    EXPECT_EQ(got[i].height, want[i].height);
+    EXPECT_EQ(got[i].depth, want[i].depth);
+    EXPECT_DOUBLE_EQ(got[i].refresh_hz, want[i].refresh_hz);
+  }
+}
+
+// A mode line as a monitor would give it: pixel clock, totals and flags.
+struct ModeLine {
+  const char* name;
+  unsigned width, height;
+  unsigned long clock_hz;
+  unsigned h_total, v_total;
+  unsigned long flags;
+};
+
+// Adds modes to the server's first output on a connection of its own and
+// takes them away again, so each test starts from the plain server.
+class AddedModes {
+ public:
+  explicit AddedModes(const std::vector<ModeLine>& lines) : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    root_ = DefaultRootWindow(display_);
+    XRRScreenResources* resources = XRRGetScreenResources(display_, root_);
+    if (!resources || resources->noutput < 1) {
+      if (resources) XRRFreeScreenResources(resources);
+      return;
+    }
+    output_ = resources->outputs[0];
+    XRRFreeScreenResources(resources);
+    for (const ModeLine& line : lines) {
+      XRRModeInfo info;
+      std::memset(&info, 0, sizeof info);
+      info.width = line.width;
+      info.height = line.height;
+      info.dotClock = line.clock_hz;
+      info.hTotal = line.h_total;
+      info.vTotal = line.v_total;
+      info.modeFlags = line.flags;
+      std::string name = line.name;
+      info.name = name.data();
+      info.nameLength = static_cast<unsigned>(name.size());
+      const RRMode mode = XRRCreateMode(display_, root_, &info);
+      XRRAddOutputMode(display_, output_, mode);
+      modes_.push_back(mode);
+    }
+    XSync(display_, False);
+  }
+  ~AddedModes() {
+    if (!display_) return;
+    for (RRMode mode : modes_) {
+      XRRDeleteOutputMode(display_, output_, mode);
+      XRRDestroyMode(display_, mode);
+    }
+    XSync(display_, False);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ && output_ && !modes_.empty(); }
+
+ private:
+  Display* display_;
+  Window root_ = 0;
+  RROutput output_ = 0;
+  std::vector<RRMode> modes_;
+};
+
+class DisplayModesX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "display_modes_x11_test";
+    static char* argv[] = {name, nullptr};
+    pf::Init(argc, argv);
+  }
+  void SetUp() override {
+    if (!pf::HasDisplay()) GTEST_SKIP() << "needs an X server (run through tools/with-xvfb)";
+  }
+};
+
+TEST_F(DisplayModesX11, PlainServerListsItsOneModeWithoutRate) {
+  // The virtual server's mode has no pixel clock, so its rate is unknown.
+  ExpectModes(pf::ListDisplayModes(0), {{1024, 768, 24, 0.0}});
+}
+
+TEST_F(DisplayModesX11, ModesComeOnceEachLargestFirstWithTheirRates) {
+  AddedModes added({
+      {"m800x600_60", 800, 600, 40000000, 1056, 628, 0},           // 60.3165 Hz
+      {"m640x480_i", 640, 480, 25175000, 800, 525, RR_Interlace},  // two fields a frame
+      {"m1024x768_60", 1024, 768, 65000000, 1344, 806, 0},         // 60.0037 Hz
+      {"m800x600_75", 800, 600, 49500000, 1056, 625, 0},           // exactly 75 Hz
+      {"m320x240_d", 320, 240, 12587500, 400, 525, RR_DoubleScan},
+      {"m800x600_60b", 800, 600, 40000000, 1056, 628, 0},  // same mode, other name
+      {"m1024x600", 1024, 600, 49000000, 1344, 625, 0},    // 58.333 Hz
+      {"m1024x768_0", 1024, 768, 0, 0, 0, 0},              // same as the server's own
+      {"m800x600_56", 800, 600, 36000000, 1024, 625, 0},   // exactly 56.25 Hz
+  });
+  ASSERT_TRUE(added.ok());
+  ExpectModes(pf::ListDisplayModes(0), {
+                                           {1024, 768, 24, 60.0},
+                                           {1024, 768, 24, 0.0},
+                                           {1024, 600, 24, 58.33},
+                                           {800, 600, 24, 75.0},
+                                           {800, 600, 24, 60.32},
+                                           {800, 600, 24, 56.25},
+                                           {640, 480, 24, 119.88},
+                                           {320, 240, 24, 29.97},
+                                       });
+}
+
+TEST_F(DisplayModesX11, RemovedModesAreGoneAndRepeatedCallsAgree) {
+  {
+    AddedModes added({{"m1024x768_75", 1024, 768, 78750000, 1312, 800, 0}});
+    ASSERT_TRUE(added.ok());
+    ASSERT_EQ(pf::ListDisplayModes(0).size(), 2u);
+  }
+  // Nothing of an earlier query is kept: the list follows the server.
+  ExpectModes(pf::ListDisplayModes(0), {{1024, 768, 24, 0.0}});
+  ExpectModes(pf::ListDisplayModes(0), {{1024, 768, 24, 0.0}});
+}
+
+}  // namespace
