@@ -1,12 +1,84 @@
-// The one application object of the process, and whether a display exists.
-// Called first by each program's main(); the dialogs call EnsureApplication.
+// The one application object of the process, whether a display exists, and
+// SIGTERM/SIGINT turned into the Close command of every loaded form.
+// Called first by each program's main(); windows and dialogs made before it
+// create the application object on demand.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pf_window.h"
+#include "pf_window_internal.h"
 
 namespace pf {
+
+namespace {
+
+// A signal handler may do almost nothing, so it only writes a byte into this
+// pipe; the event loop reads it and closes the forms as the Close command.
+int g_signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signal_pending = 0;
+
+void OnTerminationSignal(int sig) {
+  if (g_signal_pending) {
+    // The first request was never served: no event loop is running (a long
+    // computation, a console read). A second one ends the process as the
+    // system's default would.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_signal_pending = 1;
+  const int saved_errno = errno;
+  const char byte = static_cast<char>(sig);
+  if (write(g_signal_pipe[1], &byte, 1) < 0) g_signal_pending = 0;
+  errno = saved_errno;
+}
+
+void CloseOnSignal() {
+  char buffer[32];
+  while (read(g_signal_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+  g_signal_pending = 0;
+  std::vector<Form*> forms = detail::LoadedForms();
+  if (forms.empty()) {
+    // No form yet (or only dialogs): let them close as their Close would.
+    QApplication::closeAllWindows();
+    return;
+  }
+  for (Form* form : forms) {
+    // An earlier form's unload handler may have unloaded this one already.
+    std::vector<Form*> still = detail::LoadedForms();
+    if (std::find(still.begin(), still.end(), form) != still.end()) form->Close();
+  }
+}
+
+void InstallSignalHandlers() {
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { CloseOnSignal(); });
+  for (int sig : {SIGTERM, SIGINT}) {
+    struct sigaction previous {};
+    if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      // A shell that starts a background job ignores SIGINT for it: keep that.
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+}  // namespace
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -22,6 +94,10 @@ void Init(int& argc, char** argv) {
   // Qt's offscreen platform instead of aborting at start.
   if (!HasDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QApplication* app = new QApplication(argc, argv);
+  // The program ends when no form is loaded (Run), not when Qt sees its last
+  // window close: a dialog before the first form must not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  InstallSignalHandlers();
   (void)app;
 }
 

@@ -1,0 +1,111 @@
+// The unsorted list box, its handle, and the line-adding call through which
+// the graphics library fills it (the original platform's add-string message).
+// Called by the display-mode lister's window and by libzelv.so.
+#include <QApplication>
+#include <QFont>
+#include <QListWidget>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
+#include "pf_handles.h"
+#include "pf_window.h"
+#include "pf_window_internal.h"
+#include "pf_zelv.h"
+
+namespace pf {
+
+namespace {
+
+// The original platform's face names, as fontconfig knows their stand-ins.
+QString SubstituteFace(const std::string& face) {
+  static const std::pair<const char*, const char*> kFaces[] = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"ＭＳ 明朝", "IPAMincho"},
+      {"System", "sans-serif"},          {"Terminal", "monospace"},
+  };
+  for (const auto& [from, to] : kFaces) {
+    if (face == from) return QString::fromUtf8(to);
+  }
+  return QString::fromStdString(face);
+}
+
+}  // namespace
+
+struct ListBox::Impl : public detail::FormChild {
+  ~Impl() override {
+    detail::UnregisterWidget(handle);
+    if (form) form->RemoveChild(this);
+    delete widget.data();
+  }
+  void FormUnloaded() override {
+    detail::UnregisterWidget(handle);
+    handle = 0;
+  }
+  void FormGone() override {
+    FormUnloaded();
+    form = nullptr;
+  }
+
+  FormImpl* form = nullptr;
+  QPointer<QListWidget> widget;
+  Handle handle = 0;
+};
+
+ListBox::ListBox(Form& parent, int left, int top, int width, int height)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->form = parent.impl();
+  auto* list = new QListWidget(parent.impl()->window());
+  list->setSortingEnabled(false);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setGeometry(detail::TwipsToPixels(left), detail::TwipsToPixels(top),
+                    detail::TwipsToPixels(width), detail::TwipsToPixels(height));
+  list->show();
+  impl_->widget = list;
+  impl_->handle = detail::RegisterWidget(list, detail::WidgetKind::kListBox);
+  parent.impl()->AddChild(impl_.get());
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::SetFont(const FontSpec& spec) {
+  if (!impl_->widget) return;
+  QFont font(SubstituteFace(spec.face));
+  // Points at the original platform's 96 dots per inch, so that a 9.75-point
+  // face is 13 pixels high whatever the screen reports.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 96.0 / 72.0))));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
+  font.setItalic(spec.italic);
+  font.setUnderline(spec.underline);
+  font.setStrikeOut(spec.strikeout);
+  impl_->widget->setFont(font);
+}
+
+Handle ListBox::hWnd() const {
+  return impl_->handle;
+}
+
+int ListBox::Count() const {
+  return impl_->widget ? impl_->widget->count() : 0;
+}
+
+std::string ListBox::Item(int index) const {
+  if (!impl_->widget || index < 0 || index >= impl_->widget->count()) return {};
+  return impl_->widget->item(index)->text().toStdString();
+}
+
+QListWidget* ListBoxWidget(Handle listbox) {
+  return static_cast<QListWidget*>(detail::LookupWidget(listbox, detail::WidgetKind::kListBox));
+}
+
+int AddListLine(Handle listbox, const char* utf8) {
+  if (!utf8 || !QCoreApplication::instance()) return -1;
+  // Widgets live on the window's thread only.
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return -1;
+  QListWidget* list = ListBoxWidget(listbox);
+  if (!list) return -1;
+  list->addItem(QString::fromUtf8(utf8));
+  return list->count() - 1;
+}
+
+}  // namespace pf

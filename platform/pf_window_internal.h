@@ -1,0 +1,110 @@
+// Inside the window system: the handle registry, the bond between a form and
+// its controls, and the key code translation. Used by pf_window*.cpp,
+// pf_listbox.cpp and pf_app.cpp only; the programs never see it.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "pf_window.h"
+
+namespace pf::detail {
+
+// What a registered handle names; a lookup asks for one kind, so a handle of
+// another kind (or another registry's handle) gives nullptr.
+enum class WidgetKind { kForm, kPictureBox, kListBox };
+
+// Gives `widget` a fresh handle. Handles are never reused within a process.
+Handle RegisterWidget(QWidget* widget, WidgetKind kind);
+// The handle goes stale; unknown handles are ignored.
+void UnregisterWidget(Handle handle);
+// The live widget of that kind, or nullptr.
+QWidget* LookupWidget(Handle handle, WidgetKind kind);
+
+// Makes the application object when a window is created before Init.
+void EnsureApp();
+
+// A control or timer that lives on a form and follows its life.
+class FormChild {
+ public:
+  virtual ~FormChild() = default;
+  virtual void FormLoaded() {}
+  // The form has been unloaded: its window is going away.
+  virtual void FormUnloaded() {}
+  // The Form object itself is being destroyed before this child.
+  virtual void FormGone() {}
+};
+
+}  // namespace pf::detail
+
+namespace pf {
+
+// The form's window, its child list and its part of the load/unload story.
+class FormImpl {
+ public:
+  explicit FormImpl(Form* owner);
+  ~FormImpl();
+
+  QWidget* window() const { return window_.data(); }
+  Form* owner() const { return owner_; }
+  bool loaded() const { return loaded_; }
+  bool unloaded() const { return unloaded_; }
+  bool key_preview() const { return key_preview_; }
+  Handle handle() const { return handle_; }
+
+  void SetCaption(const std::string& utf8);
+  void SetClientArea(int left, int top, int width, int height);
+  void SetFixedSingle();
+  void SetKeyPreview(bool on) { key_preview_ = on; }
+  void Load();
+  void Show();
+  void Hide();
+  void Unload();
+
+  void AddChild(detail::FormChild* child);
+  void RemoveChild(detail::FormChild* child);
+
+  // Runs the form's key-down handler; returns the key code it left (0 asks
+  // that the key go no further).
+  int16_t DeliverKeyDown(int16_t key_code, int16_t shift);
+
+ private:
+  void ApplyGeometry();
+
+  Form* owner_;
+  QPointer<QWidget> window_;
+  Handle handle_ = 0;
+  bool loaded_ = false;
+  bool unloaded_ = false;  // once unloaded, a Form stays gone
+  bool unloading_ = false;
+  bool key_preview_ = false;
+  bool fixed_ = false;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // pixels
+  std::vector<detail::FormChild*> children_;
+};
+
+}  // namespace pf
+
+namespace pf::detail {
+
+// The form whose window is `widget`'s top-level window, or nullptr.
+FormImpl* FormOfWidget(const QWidget* widget);
+
+// Number of forms that are loaded.
+int32_t LoadedFormCount();
+// Every loaded form, for the signal handler's Close.
+std::vector<Form*> LoadedForms();
+
+// Twips to pixels, to the nearest pixel.
+int TwipsToPixels(int twips);
+
+// The platform's virtual-key code for a Qt key event's parts, or 0 for a key
+// it has no code for. `native_scan_code` is the X key code (0 when unknown):
+// it gives letters and digits by position on layouts whose keys are not Latin.
+int16_t VirtualKeyCode(int qt_key, Qt::KeyboardModifiers modifiers, uint32_t native_scan_code);
+// Shift state bits: 1 Shift, 2 Ctrl, 4 Alt.
+int16_t ShiftState(Qt::KeyboardModifiers modifiers);
+
+}  // namespace pf::detail
