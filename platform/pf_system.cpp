@@ -137,6 +137,27 @@ float Rnd() {
 
 namespace {
 
+// Bytes to pass over for one bad character: the whole sequence its lead byte
+// starts, but never a following byte that cannot belong to it.
+size_t Utf8SkipLength(const char* in, size_t left) {
+  const auto lead = static_cast<unsigned char>(in[0]);
+  const size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 1;
+  size_t skip = 1;
+  while (skip < len && skip < left && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+  return skip;
+}
+
+size_t Cp932SkipLength(const char* in, size_t left) {
+  const auto lead = static_cast<unsigned char>(in[0]);
+  const bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+  if (!double_byte || left < 2) return 1;
+  const auto trail = static_cast<unsigned char>(in[1]);
+  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+}
+
 std::string Convert(const char* to, const char* from, const std::string& text) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return text;
@@ -153,14 +174,8 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
       // A character the target lacks, or a broken sequence: one '?' for it,
       // then go on after the offending input byte sequence.
       out.push_back('?');
-      const unsigned char lead = static_cast<unsigned char>(*in);
-      size_t skip = 1;
-      if (std::string(from) == "UTF-8") {
-        skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      } else if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) {
-        skip = 2;
-      }
-      skip = std::min(skip, in_left);
+      const size_t skip =
+          std::string(from) == "UTF-8" ? Utf8SkipLength(in, in_left) : Cp932SkipLength(in, in_left);
       in += skip;
       in_left -= skip;
     }

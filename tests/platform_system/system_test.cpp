@@ -1,0 +1,199 @@
+// The platform's plain services: program folder, paths, name patterns, file
+// search, tick count, random generator and the ANSI code page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "pf_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(pf::ProgramFolder(), exe.parent_path().string());
+  // Independent of the working folder.
+  const fs::path old = fs::current_path();
+  fs::current_path("/");
+  EXPECT_EQ(pf::ProgramFolder(), exe.parent_path().string());
+  fs::current_path(old);
+}
+
+TEST(JoinPath, OneSlashBetween) {
+  EXPECT_EQ(pf::JoinPath("/", "a"), "/a");
+  EXPECT_EQ(pf::JoinPath("/x", "a"), "/x/a");
+  EXPECT_EQ(pf::JoinPath("/x/", "a"), "/x/a");
+  EXPECT_EQ(pf::JoinPath("", "a"), "a");
+}
+
+TEST(MatchPattern, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.bmp", "pic.bmp", true},
+      {"*.bmp", "pic.BMP", false},  // letter case counts
+      {"*.bmp", "pic.bmp.txt", false},
+      {"*.bmp", ".bmp", false},  // hidden names need a pattern that starts with '.'
+      {".*", ".bmp", true},
+      {".bmp", ".bmp", true},
+      {"*", "a", true},
+      {"*", "", true},
+      {"", "a", false},
+      {"?", "a", true},
+      {"?", "ab", false},
+      {"??", "a", false},
+      {"?.bmp", "絵.bmp", true},  // '?' is one character, not one byte
+      {"???.bmp", "絵.bmp", false},
+      {"*画*", "絵画像.bmp", true},
+      {"*?像.bmp", "絵画像.bmp", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"*ab", "aab", true},
+      {"*aab", "aaab", true},
+      {"**x", "yx", true},
+      {"pic.bmp", "pic.bmp", true},
+      {"pic.bmp", "pic_bmp", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pf::MatchPattern(c.pattern, c.name), c.match)
+        << "pattern '" << c.pattern << "' name '" << c.name << "'";
+  }
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string p = (fs::temp_directory_path() / "pfsys.XXXXXX").string();
+    path_ = mkdtemp(p.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void Touch(const fs::path& p) {
+  std::ofstream(p) << "x";
+}
+
+TEST(FindFiles, OrdinaryFilesOnly) {
+  TempFolder dir;
+  Touch(dir.path() / "a.bmp");
+  Touch(dir.path() / "b.bmp");
+  Touch(dir.path() / ".hidden.bmp");
+  Touch(dir.path() / "c.txt");
+  fs::create_directory(dir.path() / "folder.bmp");
+  fs::create_symlink("a.bmp", dir.path() / "link.bmp");
+  fs::create_symlink("folder.bmp", dir.path() / "dirlink.bmp");
+  fs::create_symlink("missing", dir.path() / "dangling.bmp");
+
+  std::vector<std::string> found = pf::FindFiles(dir.path().string(), "*.bmp");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"a.bmp", "b.bmp", "link.bmp"}));
+  EXPECT_EQ(pf::FindFiles(dir.path().string() + "/", "c.txt"), std::vector<std::string>{"c.txt"});
+  EXPECT_TRUE(pf::FindFiles(dir.path().string(), "").empty());
+  EXPECT_TRUE(pf::FindFiles(dir.path().string(), "folder.bmp").empty());
+}
+
+TEST(FindFiles, UnreadableFolderThrowsWithItsErrno) {
+  TempFolder dir;
+  Touch(dir.path() / "file");
+  const struct {
+    fs::path folder;
+    int code;
+  } cases[] = {{dir.path() / "missing", ENOENT}, {dir.path() / "file", ENOTDIR}};
+  for (const auto& c : cases) {
+    try {
+      pf::FindFiles(c.folder.string(), "*");
+      ADD_FAILURE() << "no error for " << c.folder;
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), c.code) << c.folder;
+    }
+  }
+}
+
+TEST(Ticks, DifferenceIsRightAcrossTheWrap) {
+  EXPECT_EQ(pf::TickDiff(5u, 0xFFFFFFFBu), 10);
+  EXPECT_EQ(pf::TickDiff(0xFFFFFFFBu, 5u), -10);
+  EXPECT_EQ(pf::TickDiff(1000u, 400u), 600);
+  const uint32_t a = pf::GetTickCount();
+  usleep(20000);
+  const int32_t elapsed = pf::TickDiff(pf::GetTickCount(), a);
+  EXPECT_GE(elapsed, 19);
+  EXPECT_LT(elapsed, 5000);
+}
+
+TEST(Rnd, TwentyFourBitStepsBelowOne) {
+  pf::RandomizeWith(7);
+  std::vector<float> first;
+  float low = 1.0f, high = 0.0f;
+  for (int i = 0; i < 100000; ++i) {
+    const float r = pf::Rnd();
+    ASSERT_GE(r, 0.0f);
+    ASSERT_LT(r, 1.0f);
+    // Every value is a whole number of 2^-24 steps.
+    const float steps = r * 16777216.0f;
+    ASSERT_EQ(steps, static_cast<float>(static_cast<uint32_t>(steps)));
+    if (i < 10) first.push_back(r);
+    low = std::min(low, r);
+    high = std::max(high, r);
+  }
+  EXPECT_LT(low, 0.001f);
+  EXPECT_GT(high, 0.999f);
+  // The same seed gives the same sequence; the clock seed another one.
+  pf::RandomizeWith(7);
+  for (float r : first) EXPECT_EQ(pf::Rnd(), r);
+  pf::Randomize();
+  bool differs = false;
+  for (float r : first) differs |= pf::Rnd() != r;
+  EXPECT_TRUE(differs);
+}
+
+TEST(AnsiCodePage, ShiftJisBothWays) {
+  // "パレット" and "ＭＳ Ｐゴシック" in CP932.
+  const std::string palette = "\x83\x70\x83\x8C\x83\x62\x83\x67";
+  EXPECT_EQ(pf::ToAnsi("パレット"), palette);
+  EXPECT_EQ(pf::FromAnsi(palette), "パレット");
+  const std::string face = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
+  EXPECT_EQ(pf::ToAnsi("ＭＳ Ｐゴシック"), face);
+  EXPECT_EQ(pf::FromAnsi(face), "ＭＳ Ｐゴシック");
+  EXPECT_EQ(pf::ToAnsi("FPS 60"), "FPS 60");
+  EXPECT_EQ(pf::ToAnsi(""), "");
+  // Half-width katakana is one byte.
+  EXPECT_EQ(pf::ToAnsi("ｱ"), "\xB1");
+}
+
+TEST(AnsiCodePage, UnmappableAndBrokenInputBecomeQuestionMarks) {
+  EXPECT_EQ(pf::ToAnsi("a😀b"), "a?b");  // not in CP932
+  EXPECT_EQ(pf::ToAnsi("a\xFF"
+                       "b"),
+            "a?b");                          // not UTF-8
+  EXPECT_EQ(pf::ToAnsi("a\xE3\x83"), "a?");  // cut-off sequence at the end
+  EXPECT_EQ(pf::FromAnsi("a\x83"), "a?");    // lead byte without its trail byte
+  EXPECT_EQ(pf::ToAnsi("\xE3\x83"
+                       "ab"),
+            "?ab");  // a cut sequence takes no ASCII with it
+  EXPECT_EQ(pf::FromAnsi("\x83 a"), "? a");
+  // A long text crosses the converter's buffer more than once.
+  std::string long_text;
+  for (int i = 0; i < 500; ++i) long_text += "パ";
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += "\x83\x70";
+  EXPECT_EQ(pf::ToAnsi(long_text), expected);
+  EXPECT_EQ(pf::FromAnsi(expected), long_text);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Temporary folders, BMP fixtures and process runs for the swatchgen tests.
+#include "run_helpers.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace swatchgen_test {
+
+TempDir::TempDir(const std::string& tag) {
+  std::string pattern = (fs::temp_directory_path() / (tag + ".XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+void Put16(Bytes& b, size_t at, int32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+}  // namespace
+
+Bytes MakeBmp(const BmpSpec& spec) {
+  const int32_t full = spec.bit_count <= 8 ? 1 << spec.bit_count : 0;
+  const int32_t colours = spec.clr_used != 0 ? spec.clr_used : full;
+  const int32_t bits_per_row = spec.width * spec.bit_count;
+  const int32_t stride = (bits_per_row + 31) / 32 * 4;
+  const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+  const int32_t pixel_bytes = stride * rows;
+  const int32_t offset = 14 + spec.info_size + 4 * colours;
+
+  Bytes b(static_cast<size_t>(offset + pixel_bytes), 0);
+  b[0] = static_cast<uint8_t>(spec.type[0]);
+  b[1] = static_cast<uint8_t>(spec.type[1]);
+  Put32(b, 2, static_cast<int32_t>(b.size()));
+  Put16(b, 6, 0x1234);
+  Put16(b, 8, 0x5678);
+  Put32(b, 10, offset);
+  Put32(b, 14, spec.info_size);
+  Put32(b, 18, spec.width);
+  Put32(b, 22, spec.height);
+  Put16(b, 26, 1);
+  Put16(b, 28, spec.bit_count);
+  Put32(b, 30, spec.compression);
+  Put32(b, 34, pixel_bytes);
+  Put32(b, 38, 2835);
+  Put32(b, 42, 3780);
+  Put32(b, 46, spec.clr_used);
+  Put32(b, 50, 7);
+  for (int32_t i = 40; i < spec.info_size; ++i) b[14 + i] = static_cast<uint8_t>(0xA0 + i);
+  for (int32_t i = 0; i < colours; ++i) {
+    const size_t at = static_cast<size_t>(14 + spec.info_size + 4 * i);
+    b[at] = static_cast<uint8_t>(i);              // blue
+    b[at + 1] = static_cast<uint8_t>(255 - i);    // green
+    b[at + 2] = static_cast<uint8_t>(i * 7 + 3);  // red
+    b[at + 3] = static_cast<uint8_t>(i ^ 0x5A);   // reserved, kept as it is
+  }
+  for (int32_t i = 0; i < pixel_bytes; ++i) b[offset + i] = static_cast<uint8_t>(0xC0 + i);
+  if (spec.compression == 1 && spec.bit_count == 8) {
+    // A real RLE8 stream: each row as one run, then end of line / bitmap.
+    Bytes rle;
+    for (int32_t y = 0; y < rows; ++y) {
+      rle.insert(rle.end(), {static_cast<uint8_t>(spec.width), static_cast<uint8_t>(y + 1), 0, 0});
+    }
+    rle.back() = 1;
+    b.resize(static_cast<size_t>(offset));
+    b.insert(b.end(), rle.begin(), rle.end());
+    Put32(b, 2, static_cast<int32_t>(b.size()));
+    Put32(b, 34, static_cast<int32_t>(rle.size()));
+  }
+  return b;
+}
+
+Bytes ExpectedPaletteFile(const Bytes& source) {
+  Bytes out(1334, 0);
+  std::copy_n(source.begin(), std::min<size_t>(source.size(), 1078), out.begin());
+  Put32(out, 2, 1334);
+  Put32(out, 10, 1078);
+  Put32(out, 18, 16);
+  Put32(out, 22, 16);
+  Put32(out, 30, 0);
+  for (int k = 0; k < 256; ++k) out[1078 + k] = static_cast<uint8_t>(k);
+  return out;
+}
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
+                       const RunOptions& options) {
+  const fs::path exe = folder / "swatchgen";
+  fs::copy_file(SWATCHGEN_EXE, exe, fs::copy_options::overwrite_existing);
+  fs::copy_file(ZPLATFORM_LIB, folder / fs::path(ZPLATFORM_LIB).filename(),
+                fs::copy_options::overwrite_existing);
+
+  // Standard streams go through files outside the program's folder, so the
+  // folder's listing shows only what the program made.
+  TempDir io("swatchgen-io");
+  const fs::path in_path = io.path() / "in", out_path = io.path() / "out",
+                 err_path = io.path() / "err";
+  WriteFile(in_path, Bytes(input.begin(), input.end()));
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(120);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(options.cwd ? options.cwd->c_str() : "/") != 0) _exit(121);
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+    }
+    // Failure descriptions in the same words as strerror() in the test.
+    setenv("LC_ALL", "C", 1);
+    if (options.hide_display) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = Slurp(out_path);
+  result.err = Slurp(err_path);
+  // Leave only what the program itself made.
+  fs::remove(exe);
+  fs::remove(folder / fs::path(ZPLATFORM_LIB).filename());
+  return result;
+}
+
+}  // namespace swatchgen_test

@@ -1,0 +1,72 @@
+// Helpers for the swatchgen tests: temporary folders, tiny BMP fixtures made
+// in memory, the palette file a source must give, and whole runs of the real
+// program in a folder of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace swatchgen_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& tag = "swatchgen");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const Bytes& bytes);
+Bytes ReadFile(const fs::path& path);
+// Names in a folder, sorted; shows a stray temporary file or palette file.
+std::vector<std::string> Listing(const fs::path& folder);
+
+struct BmpSpec {
+  int32_t info_size = 40;  // 40, 108 or 124
+  int32_t width = 3;
+  int32_t height = 2;  // negative: top-down
+  int16_t bit_count = 8;
+  int32_t compression = 0;  // 1: RLE8
+  int32_t clr_used = 0;     // 0: 2^bit_count colours (up to 256)
+  char type[2] = {'B', 'M'};
+};
+
+// A BMP whose header fields, colours and pixels are all distinct, so that a
+// moved, swapped or dropped byte shows in the palette file. The reserved
+// fields and the longer headers' extra bytes are non-zero on purpose.
+Bytes MakeBmp(const BmpSpec& spec);
+
+// The palette file that `source` must give: its bytes 0-1077 (zero behind a
+// short source) with the size, offset, width, height and compression set,
+// then the pixel bytes 0..255.
+Bytes ExpectedPaletteFile(const Bytes& source);
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when ended by a signal
+  std::string out;  // standard output: the message box's text
+  std::string err;  // standard error: input box and message box titles
+};
+
+struct RunOptions {
+  std::optional<fs::path> cwd;              // working folder, if not the program's
+  std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE in bytes
+  bool hide_display = true;                 // console dialogs
+};
+
+// Copies swatchgen and libzplatform.so into `folder` (so that the program's
+// folder is `folder`) and runs it with `input` on standard input.
+RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
+                       const RunOptions& options = {});
+
+}  // namespace swatchgen_test

@@ -1,0 +1,332 @@
+// Whole runs of the real swatchgen executable through its console dialogs:
+// the prompt and default name, each refusal, the success message, the bytes
+// written and how the palette file replaces an old one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QColor>
+#include <QImage>
+#include <cerrno>
+#include <cstring>
+
+#include "run_helpers.h"
+
+namespace {
+
+using namespace swatchgen_test;
+
+const std::string kTitleLine = "パレットファイル作成\n";
+
+std::string Prompt(const fs::path& folder, const std::string& default_name) {
+  return "ファイル名\n作成するファイルの名前を入れてください\r\n現在のパス--" +
+         fs::canonical(folder).string() + "/\n[" + default_name + "] ";
+}
+
+std::string Created(const std::string& palette_name) {
+  return "パレットファイル " + palette_name + " を作成しました。\n";
+}
+
+TEST(SwatchgenRun, PromptShowsTheProgramFolderAndProposesTheFirstBmp) {
+  TempDir dir;
+  // Neither a folder nor a hidden file counts as the default name.
+  fs::create_directory(dir.path() / "folder.bmp");
+  WriteFile(dir.path() / ".hidden.bmp", MakeBmp({}));
+  WriteFile(dir.path() / "pic.BMP", MakeBmp({}));  // letter case counts
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+
+  // An empty line takes the proposed name.
+  const RunResult r = RunSwatchgen(dir.path(), "\n");
+  EXPECT_EQ(r.err, Prompt(dir.path(), "pic.bmp") + "\n" + kTitleLine);
+  EXPECT_EQ(r.out, Created("pic.pal"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), ExpectedPaletteFile(MakeBmp({})));
+}
+
+TEST(SwatchgenRun, NoBmpInTheFolderProposesNothing) {
+  TempDir dir;
+  WriteFile(dir.path() / "notes.txt", {1, 2, 3});
+  const RunResult r = RunSwatchgen(dir.path(), "\n");
+  EXPECT_EQ(r.err, Prompt(dir.path(), "") + "\n" + kTitleLine);
+  EXPECT_EQ(r.out, "ファイル名  のファイルが存在しません\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// Every refusal and failure: one message, exit status 1, nothing written.
+TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
+  auto with_type = [](char a, char b) {
+    BmpSpec s;
+    s.type[0] = a;
+    s.type[1] = b;
+    return MakeBmp(s);
+  };
+  auto with_bits = [](int16_t bits) {
+    BmpSpec s;
+    s.bit_count = bits;
+    return MakeBmp(s);
+  };
+  struct Case {
+    std::string answer;
+    std::string file;  // made in the folder when not empty
+    Bytes bytes;
+    std::string message;
+  };
+  const std::string not_bmp = "BMPヘッダではありません";
+  const std::string not_256 = "これは256色BMPファイルでは有りません";
+  const std::vector<Case> cases = {
+      {"missing.bmp", "", {}, "ファイル名 missing.bmp のファイルが存在しません"},
+      {"sub/missing.bmp", "", {}, "ファイル名 sub/missing.bmp のファイルが存在しません"},
+      {" pic.bmp", "pic.bmp", MakeBmp({}), "ファイル名  pic.bmp のファイルが存在しません"},
+      {"", "pic.bmp", MakeBmp({}), "ファイル名  のファイルが存在しません"},  // end of input: Cancel
+      {"bm.bmp", "bm.bmp", with_type('b', 'm'), not_bmp},
+      {"mb.bmp", "mb.bmp", with_type('M', 'B'), not_bmp},
+      {"empty.bmp", "empty.bmp", {}, not_bmp},
+      {"one.bmp", "one.bmp", {'B'}, not_bmp},
+      {"b1.bmp", "b1.bmp", with_bits(1), not_256},
+      {"b4.bmp", "b4.bmp", with_bits(4), not_256},
+      {"b16.bmp", "b16.bmp", with_bits(16), not_256},
+      {"b24.bmp", "b24.bmp", with_bits(24), not_256},
+      {"b32.bmp", "b32.bmp", with_bits(32), not_256},
+      {"header.bmp", "header.bmp", {'B', 'M', 0, 0, 0, 0}, not_256},
+      // The existence test takes the answer as a pattern; opening it then fails.
+      {"p*.bmp", "pic.bmp", MakeBmp({}), "p*.bmp: " + std::string(std::strerror(ENOENT))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    if (!c.file.empty()) WriteFile(dir.path() / c.file, c.bytes);
+    const std::vector<std::string> before = Listing(dir.path());
+    // No line ending: the answer runs to the end of input, as a pipe may give it.
+    const RunResult r = RunSwatchgen(dir.path(), c.answer);
+    EXPECT_EQ(r.out, c.message + "\n");
+    EXPECT_TRUE(r.err.ends_with(kTitleLine)) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Listing(dir.path()), before);
+  }
+}
+
+struct Fixture {
+  const char* name;
+  BmpSpec spec;
+  size_t keep = 0;  // bytes kept of the source; 0 keeps all
+};
+
+// One source per row of the format's table of special cases.
+std::vector<Fixture> Fixtures() {
+  std::vector<Fixture> f;
+  f.push_back({"plain", {}});
+  BmpSpec rle;
+  rle.compression = 1;
+  rle.width = 5;
+  rle.height = 3;
+  f.push_back({"rle8", rle});
+  BmpSpec v5;
+  v5.info_size = 124;
+  f.push_back({"v5header", v5});
+  BmpSpec top_down;
+  top_down.height = -4;
+  f.push_back({"topdown", top_down});
+  BmpSpec few;
+  few.clr_used = 5;
+  f.push_back({"fewcolours", few});
+  f.push_back({"short", {}, 54 + 4 * 9 + 2});  // nine and a half colour entries
+  f.push_back({"headersonly", {}, 54});
+  return f;
+}
+
+Bytes SourceOf(const Fixture& f) {
+  Bytes b = MakeBmp(f.spec);
+  if (f.keep != 0) b.resize(f.keep);
+  return b;
+}
+
+TEST(SwatchgenRun, PaletteFileBytesForEachKindOfSource) {
+  for (const Fixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const Bytes source = SourceOf(f);
+    const std::string name = std::string(f.name) + ".bmp";
+    WriteFile(dir.path() / name, source);
+    const RunResult r = RunSwatchgen(dir.path(), name + "\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, Created(std::string(f.name) + ".pal"));
+    const Bytes written = ReadFile(dir.path() / (std::string(f.name) + ".pal"));
+    EXPECT_EQ(written, ExpectedPaletteFile(source));
+    ASSERT_EQ(written.size(), 1334u);
+    // Uncompressed pixels, and a header that says so.
+    EXPECT_EQ(written[30] | written[31] | written[32] | written[33], 0);
+    // Bottom-up, whatever the source was.
+    EXPECT_EQ(written[22], 16);
+    EXPECT_EQ(written[25], 0);
+    if (f.keep != 0) {
+      // Behind a short source everything reads as zero.
+      for (size_t i = f.keep; i < 1078; ++i) ASSERT_EQ(written[i], 0) << "byte " << i;
+    }
+  }
+}
+
+// An independent BMP reader sees a 16 x 16 indexed picture with the source's
+// colours, index k at column k mod 16, row k div 16 from the bottom.
+TEST(SwatchgenRun, PaletteFileOpensAsIndexedPicture) {
+  for (const Fixture& f : Fixtures()) {
+    if (f.spec.info_size != 40) continue;
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const Bytes source = SourceOf(f);
+    WriteFile(dir.path() / "src.bmp", source);
+    ASSERT_EQ(RunSwatchgen(dir.path(), "src.bmp\n").status, 0);
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString((dir.path() / "src.pal").string()), "BMP"));
+    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(image.width(), 16);
+    EXPECT_EQ(image.height(), 16);
+    const Bytes expected = ExpectedPaletteFile(source);
+    const QList<QRgb> table = image.colorTable();
+    const int colours = f.spec.clr_used != 0 ? f.spec.clr_used : 256;
+    ASSERT_EQ(table.size(), colours);
+    for (int i = 0; i < colours; ++i) {
+      const uint8_t* e = &expected[54 + 4 * i];
+      EXPECT_EQ(qRed(table[i]), e[2]) << "entry " << i;
+      EXPECT_EQ(qGreen(table[i]), e[1]) << "entry " << i;
+      EXPECT_EQ(qBlue(table[i]), e[0]) << "entry " << i;
+    }
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(image.pixelIndex(k % 16, 15 - k / 16), k) << "index " << k;
+    }
+  }
+}
+
+// The palette file goes beside its source even when a folder name holds a
+// "." or the name has none.
+TEST(SwatchgenRun, PaletteFileLandsBesideItsSource) {
+  struct Case {
+    std::string folder;  // below the program's folder
+    std::string answer;
+    std::string palette;  // as formed and reported
+  };
+  const std::vector<Case> cases = {
+      {"a.b", "a.b/pic.bmp", "a.b/pic.pal"},
+      {"pictures", "pictures/scan", "pictures/scan.pal"},
+      {"", "scan", "scan.pal"},
+      {"", "pic.x.bmp", "pic.pal"},
+      {"", ".bmp", ".pal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    if (!c.folder.empty()) fs::create_directory(dir.path() / c.folder);
+    WriteFile(dir.path() / c.answer, MakeBmp({}));
+    const RunResult r = RunSwatchgen(dir.path(), c.answer + "\n");
+    EXPECT_EQ(r.out, Created(c.palette));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(dir.path() / c.palette), ExpectedPaletteFile(MakeBmp({})));
+    // Nothing landed in the program's folder under the old rule's names.
+    EXPECT_FALSE(fs::exists(dir.path() / "a.pal"));
+    EXPECT_FALSE(fs::exists(dir.path() / "pal"));
+  }
+
+  // A full path is used as typed, wherever the program is.
+  TempDir program, elsewhere;
+  fs::create_directory(elsewhere.path() / "x.y");
+  const fs::path source = elsewhere.path() / "x.y" / "pic.bmp";
+  WriteFile(source, MakeBmp({}));
+  const RunResult r = RunSwatchgen(program.path(), source.string() + "\n");
+  EXPECT_EQ(r.out, Created((elsewhere.path() / "x.y" / "pic.pal").string()));
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "x.y" / "pic.pal"));
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "x.pal"));
+}
+
+TEST(SwatchgenRun, RelativeNamesResolveAgainstTheProgramFolder) {
+  TempDir program, work;
+  BmpSpec other;
+  other.width = 7;
+  WriteFile(program.path() / "pic.bmp", MakeBmp({}));
+  WriteFile(work.path() / "pic.bmp", MakeBmp(other));
+  RunOptions options;
+  options.cwd = work.path();
+  const RunResult r = RunSwatchgen(program.path(), "pic.bmp\n", options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(program.path() / "pic.pal"), ExpectedPaletteFile(MakeBmp({})));
+  EXPECT_FALSE(fs::exists(work.path() / "pic.pal"));
+}
+
+TEST(SwatchgenRun, ReplacesALongerFileWhole) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  WriteFile(dir.path() / "pic.pal", Bytes(3000, 0xEE));
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n");
+  EXPECT_EQ(r.status, 0);
+  // No stale bytes from offset 1334 on.
+  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), ExpectedPaletteFile(MakeBmp({})));
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+}
+
+TEST(SwatchgenRun, PaletteFileMadeFromItselfKeepsItsBytes) {
+  TempDir dir;
+  const Bytes palette = ExpectedPaletteFile(MakeBmp({}));
+  WriteFile(dir.path() / "x.pal", palette);
+  chmod((dir.path() / "x.pal").c_str(), 0640);
+  const RunResult r = RunSwatchgen(dir.path(), "x.pal\n");
+  EXPECT_EQ(r.out, Created("x.pal"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "x.pal"), palette);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"x.pal"});
+  // The replacement keeps the permissions of the file it replaced.
+  struct stat st {};
+  ASSERT_EQ(stat((dir.path() / "x.pal").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A write that fails part way (here a file-size limit, which root cannot
+// bypass as it can a read-only folder) leaves the old file untouched and no
+// temporary file behind, and the message names the palette file.
+TEST(SwatchgenRun, FailedWriteLeavesTheOldFileAsItWas) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  const Bytes old(3000, 0xEE);
+  WriteFile(dir.path() / "pic.pal", old);
+  RunOptions options;
+  options.file_size_limit = 1000;
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+  EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+}
+
+TEST(SwatchgenRun, FailedRenameLeavesNoTemporaryFile) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  fs::create_directory(dir.path() / "pic.pal");
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n");
+  EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EISDIR)) + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "pic.pal"));
+}
+
+TEST(SwatchgenRun, ReplacesTheFileALinkNames) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  fs::create_directory(dir.path() / "real");
+  WriteFile(dir.path() / "real" / "target.pal", Bytes(10, 1));
+  fs::create_symlink("real/target.pal", dir.path() / "pic.pal");
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.pal"));
+  EXPECT_EQ(ReadFile(dir.path() / "real" / "target.pal"), ExpectedPaletteFile(MakeBmp({})));
+  EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"target.pal"});
+}
+
+// The build makes test.pal exactly so: a piped answer, no display, no window.
+TEST(SwatchgenRun, PipedAnswerWithoutDisplay) {
+  TempDir dir, work;
+  WriteFile(dir.path() / "test.bmp", MakeBmp({}));
+  RunOptions options;
+  options.cwd = work.path();
+  const RunResult r = RunSwatchgen(dir.path(), "test.bmp\n", options);
+  EXPECT_EQ(r.out, Created("test.pal"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "test.pal"), ExpectedPaletteFile(MakeBmp({})));
+}
+
+}  // namespace
