@@ -88,8 +88,6 @@ struct NameKey {
 struct ResolvedFace {
   std::string file;
   int32_t index = 0;
-  bool face_is_bold = false;
-  bool face_is_italic = false;
   bool force_bold = false;
 };
 
@@ -136,13 +134,9 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
   if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
     ResolvedFace r;
     r.file = reinterpret_cast<const char*>(file);
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    int index = 0;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     r.index = index;
-    r.face_is_bold = weight >= FC_WEIGHT_DEMIBOLD;
-    r.face_is_italic = slant != FC_SLANT_ROMAN;
     r.force_bold = force_bold;
     resolved = std::move(r);
   }
@@ -239,7 +233,16 @@ std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
     x_ppem_26_6 = avg_width > 0 ? int64_t{key.width} * units * 64 / avg_width : key.width * 128;
   x_ppem_26_6 = std::max<int64_t>(x_ppem_26_6, 64);
   if (FT_Set_Char_Size(face, x_ppem_26_6, y_ppem_26_6, 72, 72) != 0) return nullptr;
-  if (key.oblique) {
+  // Whether the face has the style is asked of the face itself: the match
+  // that fontconfig returns already carries the weight and slant that its
+  // own synthesis would give.
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  bool face_bold = os2 != nullptr && os2->usWeightClass != 0
+                       ? os2->usWeightClass >= 600
+                       : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  real->embolden_ = key.bold && !face_bold;
+  real->oblique_ = key.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+  if (real->oblique_) {
     FT_Matrix shear = {0x10000, kObliqueShear, 0, 0x10000};
     FT_Set_Transform(face, &shear, nullptr);
   }
@@ -249,17 +252,17 @@ std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
   int64_t y_scale = y_ppem_26_6;  // 26.6 pixels per em
   auto to_pixels = [&](int64_t v) { return RoundDiv(v * y_scale, units * 64); };
   int32_t cell = real->cell_height();
-  real->line_thickness_ = std::clamp(to_pixels(face->underline_thickness), 1, std::max(cell, 1));
-  int32_t thick = real->line_thickness_;
-  int32_t underline_pos = face->underline_position != 0 ? to_pixels(face->underline_position)
-                                                        : -std::max(1, real->descent_ / 2);
-  real->underline_top_ =
-      std::clamp(real->ascent_ - underline_pos - thick / 2, 0, std::max(cell - thick, 0));
-  int32_t strike = strike_pos > 0 ? to_pixels(strike_pos) : real->ascent_ / 3;
-  if (strike_size > 0) {
-    real->line_thickness_ = thick = std::clamp(to_pixels(strike_size), 1, std::max(cell, 1));
-  }
-  real->strike_top_ = std::clamp(real->ascent_ - strike - thick / 2, 0, std::max(cell - thick, 0));
+  auto place = [&](int32_t offset_up, int64_t thickness_units, int32_t* top, int32_t* thick) {
+    *thick = std::clamp(to_pixels(thickness_units), 1, std::max(cell, 1));
+    *top = std::clamp(real->ascent_ - offset_up - *thick / 2, 0, std::max(cell - *thick, 0));
+  };
+  int32_t underline_up = face->underline_position != 0 ? to_pixels(face->underline_position)
+                                                       : -std::max(1, real->descent_ / 2);
+  place(underline_up, face->underline_thickness, &real->underline_top_,
+        &real->underline_thickness_);
+  int32_t strike_up = strike_pos > 0 ? to_pixels(strike_pos) : real->ascent_ / 3;
+  place(strike_up, strike_size > 0 ? strike_size : face->underline_thickness, &real->strike_top_,
+        &real->strike_thickness_);
   return real;
 }
 
@@ -274,7 +277,7 @@ Glyph RealFont::Render(char32_t code) {
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
   // A synthesised bold doubles every stroke one pixel to the right, so the
   // glyph grows by one pixel and so does its advance.
-  int32_t extra = key_.embolden ? 1 : 0;
+  int32_t extra = embolden_ ? 1 : 0;
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
   glyph.rows = static_cast<int32_t>(bitmap.rows);
@@ -322,8 +325,8 @@ std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weig
   int64_t h = height == 0 ? kDefaultCellHeight : height;
   key.height = static_cast<int32_t>(std::clamp<int64_t>(h, -kMaxPixelSize, kMaxPixelSize));
   key.width = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{width}), kMaxPixelSize));
-  key.embolden = (name.bold || resolved->force_bold) && !resolved->face_is_bold;
-  key.oblique = italic && !resolved->face_is_italic;
+  key.bold = name.bold || resolved->force_bold;
+  key.italic = italic;
   font->real = CachedRealFont(key);
   return font;
 }

@@ -38,8 +38,10 @@ class RealFont {
     int32_t index = 0;
     int32_t height = 0;
     int32_t width = 0;  // average character width, 0 for the face's own
-    bool embolden = false;
-    bool oblique = false;
+    // Asked for; drawn by the face itself when it has the style, else
+    // synthesised.
+    bool bold = false;
+    bool italic = false;
     bool operator==(const Key&) const = default;
   };
 
@@ -60,7 +62,8 @@ class RealFont {
   // Line offsets below the top of the cell, and their thickness.
   int32_t underline_top() const { return underline_top_; }
   int32_t strike_top() const { return strike_top_; }
-  int32_t line_thickness() const { return line_thickness_; }
+  int32_t underline_thickness() const { return underline_thickness_; }
+  int32_t strike_thickness() const { return strike_thickness_; }
   const Key& key() const { return key_; }
   size_t cached_glyphs() const { return glyphs_.size(); }
 
@@ -79,7 +82,10 @@ class RealFont {
   int32_t descent_ = 0;
   int32_t underline_top_ = 0;
   int32_t strike_top_ = 0;
-  int32_t line_thickness_ = 1;
+  int32_t underline_thickness_ = 1;
+  int32_t strike_thickness_ = 1;
+  bool embolden_ = false;
+  bool oblique_ = false;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 

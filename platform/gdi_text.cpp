@@ -131,15 +131,14 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
     pen += glyph.advance;
   });
 
-  int64_t thick = real->line_thickness();
   if (font->underline) {
     int64_t line = top + real->underline_top();
-    if (ClipToSurface(surface, left, line, right, line + thick, &span))
+    if (ClipToSurface(surface, left, line, right, line + real->underline_thickness(), &span))
       FillSpan(surface, span, text_index);
   }
   if (font->strike_out) {
     int64_t line = top + real->strike_top();
-    if (ClipToSurface(surface, left, line, right, line + thick, &span))
+    if (ClipToSurface(surface, left, line, right, line + real->strike_thickness(), &span))
       FillSpan(surface, span, text_index);
   }
   return 1;

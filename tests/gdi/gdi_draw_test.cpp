@@ -1,0 +1,407 @@
+// TextOutA on 8-bit surfaces: palette indices, the opaque box, transparent
+// mode, clipping at every edge, font height, width, weight and style, and
+// text that is too long, too short or not Shift-JIS.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "gdi_test_support.h"
+
+namespace gdi_test {
+namespace {
+
+constexpr uint32_t kRgbRed = 0x000000FF;  // 0x00BBGGRR
+constexpr uint32_t kRgbBlue = 0x00FF0000;
+constexpr uint32_t kRgbWhite = 0x00FFFFFF;
+
+// A canvas with a font selected: blue text on a red box unless a test
+// says otherwise. Deletes its font at the end.
+struct Scene {
+  Canvas canvas;
+  std::intptr_t font;
+  std::intptr_t previous;
+
+  Scene(int32_t width, int32_t height, std::intptr_t font_handle)
+      : canvas(width, height), font(font_handle) {
+    previous = SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), 2);
+    SetBkColor(canvas.dc(), kRgbRed);
+    SetTextColor(canvas.dc(), kRgbBlue);
+  }
+  ~Scene() {
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(font);
+  }
+};
+
+const std::string kGothic = kFaceNames[2];
+const std::string kMincho = kFaceNames[3];
+
+// The opaque box of a text: where it lands on an ample canvas.
+Canvas::Box OpaqueBox(std::intptr_t font, const std::string& bytes) {
+  Canvas canvas(1200, 300);
+  std::intptr_t previous = SelectObject(canvas.dc(), font);
+  SetBkMode(canvas.dc(), 2);
+  SetBkColor(canvas.dc(), kRgbRed);
+  Draw(canvas.dc(), 10, 10, bytes);
+  SelectObject(canvas.dc(), previous);
+  Canvas::Box box{0, 0, 0, 0};
+  canvas.Changed(&box);
+  return box;
+}
+
+TEST(TextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
+  struct Case {
+    int32_t height;
+    std::string face;
+  };
+  for (const Case& c : {Case{12, kGothic}, Case{20, kGothic}, Case{33, kGothic}, Case{20, kMincho},
+                        Case{17, kFaceNames[0]}}) {
+    SCOPED_TRACE(c.face + " " + std::to_string(c.height));
+    Scene scene(400, 80, MakeFont(c.height, c.face));
+    ASSERT_NE(scene.font, 0);
+    EXPECT_NE(Draw(scene.canvas.dc(), 5, 7, Sjis("Ag－サ")), 0);
+    Canvas::Box box;
+    ASSERT_TRUE(scene.canvas.Changed(&box));
+    EXPECT_EQ(box.x0, 5);
+    EXPECT_EQ(box.y0, 7);
+    EXPECT_EQ(box.y1 - box.y0, c.height) << "a positive height is the cell height";
+    EXPECT_GT(box.x1 - box.x0, c.height);
+    int32_t ink = 0;
+    for (int32_t y = box.y0; y < box.y1; ++y)
+      for (int32_t x = box.x0; x < box.x1; ++x) {
+        uint8_t v = scene.canvas.at(x, y);
+        ASSERT_TRUE(v == kRed || v == kBlue) << int(v) << " at " << x << "," << y;
+        ink += v == kBlue;
+      }
+    EXPECT_GT(ink, 10);
+    EXPECT_TRUE(scene.canvas.GuardsIntact());
+  }
+}
+
+TEST(TextOut, ColoursBecomeTheNearestPaletteEntry) {
+  struct Case {
+    uint32_t rgb;
+    uint8_t index;
+  };
+  const Case cases[] = {
+      {kRgbWhite, kWhite},  {0x00000000, kBlack},     {kRgbRed, kRed},  // kRedTwin ties, higher
+      {kRgbBlue, kBlue},    {0x0005BE0A, kNearGreen}, {0x00F0F0F0, kWhite},
+      {0xFF000000, kBlack},  // the top byte carries no colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rgb);
+    Scene scene(100, 40, MakeFont(20, kGothic));
+    SetBkMode(scene.canvas.dc(), 1);
+    SetTextColor(scene.canvas.dc(), c.rgb);
+    Draw(scene.canvas.dc(), 2, 2, "H#");
+    EXPECT_GT(scene.canvas.Count(c.index), 10);
+    EXPECT_EQ(scene.canvas.Count(c.index) + scene.canvas.Count(kScene), 100 * 40);
+
+    SetBkMode(scene.canvas.dc(), 2);
+    SetBkColor(scene.canvas.dc(), c.rgb);
+    SetTextColor(scene.canvas.dc(), 0x00FF00FF);
+    scene.canvas.Fill(kScene);
+    Draw(scene.canvas.dc(), 2, 2, "H#");
+    EXPECT_GT(scene.canvas.Count(c.index), 50) << "background";
+  }
+}
+
+TEST(TextOut, PaletteIsReadAtEachCall) {
+  Scene scene(100, 40, MakeFont(20, kGothic));
+  SetBkMode(scene.canvas.dc(), 1);
+  SetTextColor(scene.canvas.dc(), kRgbWhite);
+  Draw(scene.canvas.dc(), 2, 2, "W");
+  int32_t ink = scene.canvas.Count(kWhite);
+  ASSERT_GT(ink, 10);
+  // Entry 30 turns white and the old white entry black: white text now
+  // lands on 30.
+  auto& pal = scene.canvas.palette();
+  std::memset(&pal[30 * 4], 255, 3);
+  std::memset(&pal[kWhite * 4], 0, 3);
+  scene.canvas.Fill(kScene);
+  Draw(scene.canvas.dc(), 2, 2, "W");
+  EXPECT_EQ(scene.canvas.Count(30), ink);
+  EXPECT_EQ(scene.canvas.Count(kWhite), 0);
+}
+
+TEST(TextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
+  const std::string text = Sjis("Z－サイズ切り替え");
+  Scene opaque(300, 40, MakeFont(20, kGothic));
+  Scene clear(300, 40, MakeFont(20, kGothic));
+  SetBkMode(clear.canvas.dc(), 1);
+  Draw(opaque.canvas.dc(), 3, 4, text);
+  Draw(clear.canvas.dc(), 3, 4, text);
+  int32_t ink = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 300; ++x) {
+      uint8_t o = opaque.canvas.at(x, y), t = clear.canvas.at(x, y);
+      if (o == kBlue) {
+        EXPECT_EQ(t, kBlue);
+        ++ink;
+      } else {
+        EXPECT_EQ(t, kScene) << x << "," << y;
+      }
+    }
+  EXPECT_GT(ink, 100);
+}
+
+// A text clipped at the surface's edges shows exactly the part of it that
+// an ample surface shows at the same offset, and writes nothing outside.
+TEST(TextOut, ClipsAtEveryEdge) {
+  const std::string text = Sjis("Ag－サイズ");
+  constexpr int32_t kRefX = 300, kRefY = 100;
+  Scene reference(800, 300, MakeFont(20, kGothic));
+  Draw(reference.canvas.dc(), kRefX, kRefY, text);
+
+  struct Case {
+    int32_t x, y;
+  };
+  const Case cases[] = {{-7, -5},     {-60, 3},         {30, 10},           {20, -15},
+                        {35, -3},     {39, 15},         {40, 16},           {-200, -200},
+                        {10, 200},    {-90, 0},         {INT_MIN, 0},       {INT_MAX - 3, 0},
+                        {0, INT_MAX}, {0, INT_MIN + 5}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Scene small(40, 16, MakeFont(20, kGothic));
+    EXPECT_NE(Draw(small.canvas.dc(), c.x, c.y, text), 0);
+    EXPECT_TRUE(small.canvas.GuardsIntact());
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        int64_t rx = int64_t{kRefX} + x - c.x, ry = int64_t{kRefY} + y - c.y;
+        uint8_t want = kScene;
+        if (rx >= 0 && rx < 800 && ry >= 0 && ry < 300)
+          want = reference.canvas.at(static_cast<int32_t>(rx), static_cast<int32_t>(ry));
+        ASSERT_EQ(small.canvas.at(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(TextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
+  for (int32_t h : {12, 20, 40, 64}) {
+    SCOPED_TRACE(h);
+    std::intptr_t cell = MakeFont(h, kGothic);
+    std::intptr_t em = MakeFont(-h, kGothic);
+    Canvas::Box cell_box = OpaqueBox(cell, "H");
+    Canvas::Box em_box = OpaqueBox(em, "H");
+    EXPECT_EQ(cell_box.y1 - cell_box.y0, h);
+    // The cell holds the character and the space above and below it.
+    EXPECT_GT(em_box.y1 - em_box.y0, h);
+    DeleteObject(cell);
+    DeleteObject(em);
+  }
+  // So the same letter is larger in the font asked for by its character
+  // (at a size where hinting cannot round the difference away).
+  Scene a(200, 100, MakeFont(64, kGothic)), b(200, 100, MakeFont(-64, kGothic));
+  SetBkMode(a.canvas.dc(), 1);
+  SetBkMode(b.canvas.dc(), 1);
+  Draw(a.canvas.dc(), 0, 0, "H");
+  Draw(b.canvas.dc(), 0, 0, "H");
+  Canvas::Box ink_a, ink_b;
+  ASSERT_TRUE(a.canvas.Changed(&ink_a));
+  ASSERT_TRUE(b.canvas.Changed(&ink_b));
+  EXPECT_GT(ink_b.y1 - ink_b.y0, ink_a.y1 - ink_a.y0);
+
+  std::intptr_t fallback = MakeFont(0, kGothic);
+  Canvas::Box box = OpaqueBox(fallback, "H");
+  EXPECT_GT(box.y1 - box.y0, 8) << "height 0 gives a readable default";
+  DeleteObject(fallback);
+}
+
+TEST(TextOut, WidthScalesTheCharacters) {
+  std::intptr_t narrow = MakeFont(20, kGothic, 400, false, false, false, 5);
+  std::intptr_t normal = MakeFont(20, kGothic);
+  std::intptr_t wide = MakeFont(20, kGothic, 400, false, false, false, 20);
+  Canvas::Box n = OpaqueBox(narrow, "HHHH"), d = OpaqueBox(normal, "HHHH"),
+              w = OpaqueBox(wide, "HHHH");
+  EXPECT_LT(n.x1 - n.x0, d.x1 - d.x0);
+  EXPECT_GT(w.x1 - w.x0, d.x1 - d.x0);
+  EXPECT_EQ(n.y1 - n.y0, 20);
+  EXPECT_EQ(w.y1 - w.y0, 20);
+  for (std::intptr_t f : {narrow, normal, wide}) DeleteObject(f);
+}
+
+// Ink of a text drawn in transparent mode on its own canvas.
+struct Inked {
+  Canvas canvas{300, 60};
+  Inked(std::intptr_t font, const std::string& bytes, int32_t x = 4, int32_t y = 4) {
+    std::intptr_t previous = SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), 1);
+    SetTextColor(canvas.dc(), kRgbBlue);
+    Draw(canvas.dc(), x, y, bytes);
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(font);
+  }
+  // Rows in which every pixel from x0 to x1 is ink.
+  std::vector<int32_t> FullRows(int32_t x0, int32_t x1) const {
+    std::vector<int32_t> rows;
+    for (int32_t y = 0; y < canvas.height(); ++y) {
+      bool full = true;
+      for (int32_t x = x0; x < x1 && full; ++x) full = canvas.at(x, y) == kBlue;
+      if (full) rows.push_back(y);
+    }
+    return rows;
+  }
+  // Mean ink column of rows [y0, y1).
+  double MeanX(int32_t y0, int32_t y1) const {
+    double sum = 0;
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < canvas.width(); ++x)
+        if (canvas.at(x, y) == kBlue) {
+          sum += x;
+          ++n;
+        }
+    return n ? sum / n : 0;
+  }
+};
+
+TEST(TextOut, WeightItalicUnderlineAndStrikeOutShow) {
+  const std::string text = Sjis("IHサ");
+  Inked regular(MakeFont(24, kGothic), text);
+  Inked bold(MakeFont(24, kGothic, 700), text);
+  Inked italic(MakeFont(24, kGothic, 400, true), text);
+  Inked underline(MakeFont(24, kGothic, 400, false, true), text);
+  Inked strike(MakeFont(24, kGothic, 400, false, false, true), text);
+
+  EXPECT_GT(bold.canvas.Count(kBlue), regular.canvas.Count(kBlue) * 5 / 4);
+  // A slanted letter leans right: its top half sits further right than its
+  // bottom half, by more than upright letters do.
+  double lean_regular = regular.MeanX(4, 16) - regular.MeanX(16, 24);
+  double lean_italic = italic.MeanX(4, 16) - italic.MeanX(16, 24);
+  EXPECT_GT(lean_italic, lean_regular + 1.0);
+
+  std::intptr_t plain = MakeFont(24, kGothic);
+  Canvas::Box box = OpaqueBox(plain, text);
+  DeleteObject(plain);
+  int32_t x0 = 4, x1 = 4 + (box.x1 - box.x0);
+  EXPECT_TRUE(regular.FullRows(x0, x1).empty());
+  std::vector<int32_t> under = underline.FullRows(x0, x1);
+  std::vector<int32_t> through = strike.FullRows(x0, x1);
+  ASSERT_FALSE(under.empty());
+  ASSERT_FALSE(through.empty());
+  // Under the letters but inside the cell, and through the letters' middle.
+  EXPECT_GT(under.front(), 4 + 24 / 2);
+  EXPECT_LT(under.back(), 4 + 24);
+  EXPECT_GT(through.front(), 4 + 24 / 4);
+  EXPECT_LT(through.back(), 4 + 24 * 3 / 4);
+}
+
+TEST(TextOut, FacesOfTheDemoDrawJapanese) {
+  for (const char* face : kFaceNames) {
+    SCOPED_TRACE(face);
+    Inked sa(MakeFont(20, face), Sjis("サ"));
+    Inked i(MakeFont(20, face), Sjis("イ"));
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 300; ++x) differ += sa.canvas.at(x, y) != i.canvas.at(x, y);
+    // The same box for both would mean the face has no such characters.
+    EXPECT_GT(sa.canvas.Count(kBlue), 10);
+    EXPECT_GT(differ, 10);
+  }
+}
+
+TEST(TextOut, SystemIsBoldAndTerminalIsFixedPitch) {
+  Inked system_regular(MakeFont(20, "System", 400), "Hello");
+  Inked system_bold(MakeFont(20, "System", 700), "Hello");
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 300; ++x)
+      ASSERT_EQ(system_regular.canvas.at(x, y), system_bold.canvas.at(x, y));
+
+  std::intptr_t terminal = MakeFont(20, "Terminal");
+  Canvas::Box thin = OpaqueBox(terminal, "iiii"), broad = OpaqueBox(terminal, "WWWW");
+  EXPECT_EQ(thin.x1 - thin.x0, broad.x1 - broad.x0);
+  DeleteObject(terminal);
+}
+
+TEST(TextOut, CountStopsAtTheTextsEnd) {
+  const char with_nul[] = "AB\0CD";
+  struct Case {
+    const char* text;
+    int32_t count;
+    std::string same_as;
+  };
+  const std::string sa = Sjis("サ");
+  const Case cases[] = {
+      {with_nul, 5, "AB"},   {with_nul, 1000000, "AB"},        {"AB", 1, "A"},
+      {"AB", INT_MAX, "AB"}, {sa.c_str(), 1, sa.substr(0, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.same_as);
+    Scene a(200, 40, MakeFont(20, kGothic)), b(200, 40, MakeFont(20, kGothic));
+    EXPECT_NE(TextOutA(a.canvas.dc(), 3, 3, c.text, c.count), 0);
+    Draw(b.canvas.dc(), 3, 3, c.same_as);
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 200; ++x) ASSERT_EQ(a.canvas.at(x, y), b.canvas.at(x, y));
+  }
+}
+
+TEST(TextOut, BadCountsDrawNothing) {
+  Scene scene(100, 30, MakeFont(20, kGothic));
+  EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", -1), 0);
+  EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", INT_MIN), 0);
+  EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, nullptr, 3), 0);
+  EXPECT_NE(TextOutA(scene.canvas.dc(), 0, 0, "ABC", 0), 0) << "an empty text is no failure";
+  EXPECT_NE(TextOutA(scene.canvas.dc(), 0, 0, "", 7), 0);
+  Canvas::Box box;
+  EXPECT_FALSE(scene.canvas.Changed(&box));
+}
+
+TEST(TextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
+  const std::string cases[] = {"\x81",
+                               "\x81"
+                               "A",
+                               "\x82\x20",
+                               "\xFF\xFE\xFD",
+                               "\x80\xA0",
+                               "A\x9F",
+                               "\xEF\x7F",
+                               std::string("\x85\x40\xFC\xFC", 4)};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Scene scene(200, 40, MakeFont(20, kGothic));
+    EXPECT_NE(Draw(scene.canvas.dc(), 5, 5, bytes), 0);
+    Canvas::Box box;
+    ASSERT_TRUE(scene.canvas.Changed(&box));
+    EXPECT_EQ(box.y0, 5);
+    EXPECT_EQ(box.y1, 25);
+    EXPECT_GT(scene.canvas.Count(kBlue), 0);
+    EXPECT_TRUE(scene.canvas.GuardsIntact());
+  }
+  // A lead byte without its trail byte stands alone: the byte after it is
+  // read again as a character of its own.
+  std::intptr_t font = MakeFont(20, kGothic);
+  // 0x31 ("1") can be no trail byte.
+  Canvas::Box lone = OpaqueBox(font, "\x81");
+  Scene joined(200, 40, MakeFont(20, kGothic)), split(200, 40, MakeFont(20, kGothic));
+  Draw(joined.canvas.dc(), 5, 5, "\x81\x31");
+  Draw(split.canvas.dc(), 5, 5, "\x81");
+  Draw(split.canvas.dc(), 5 + (lone.x1 - lone.x0), 5, "1");
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 200; ++x) ASSERT_EQ(joined.canvas.at(x, y), split.canvas.at(x, y));
+  DeleteObject(font);
+}
+
+TEST(TextOut, ExtremeFontArgumentsStayInsideTheSurface) {
+  struct Case {
+    int32_t height, width, weight;
+  };
+  const Case cases[] = {{INT_MIN, 0, 400},  {INT_MAX, 0, 400}, {20, INT_MIN, 400},
+                        {20, INT_MAX, 400}, {1, 0, -5},        {-1, 1, 5000},
+                        {3000, 0, 400},     {20, 0, INT_MIN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.width));
+    std::intptr_t font = CreateFontA(c.height, c.width, 0, 0, c.weight, 1, 1, 1, 128, 0, 0, 0, 0,
+                                     Sjis(kGothic).c_str());
+    Canvas canvas(64, 48);
+    std::intptr_t previous = SelectObject(canvas.dc(), font);
+    Draw(canvas.dc(), -3, -2, Sjis("Wサ"));
+    EXPECT_TRUE(canvas.GuardsIntact());
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(font);
+  }
+}
+
+}  // namespace
+}  // namespace gdi_test
