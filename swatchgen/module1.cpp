@@ -277,6 +277,36 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
   temp.Renamed();
 }
 
+void ReadSource(ByteSource& in) {
+  ReadRecord(in, FileHeader);
+  ReadRecord(in, InfoHeader);
+  ReadRecord(in, BmpPalette);
+}
+
+const char* Refusal() {
+  if (FileHeader.bfType[0] != 'B' || FileHeader.bfType[1] != 'M') return "BMPヘッダではありません";
+  if (InfoHeader.biBitCount != 8) return "これは256色BMPファイルでは有りません";
+  return nullptr;
+}
+
+void WritePaletteFile(ByteSink& out) {
+  Pixels IndexPixels;
+  for (int k = 0; k < 256; ++k) IndexPixels[k] = static_cast<uint8_t>(k);
+
+  FileHeader.bfSize = kPaletteFileSize;
+  FileHeader.bfOffBits = kPixelOffset;
+  InfoHeader.biHeight = 16;
+  InfoHeader.biWidth = 16;
+  // The pixels below are raw bytes whatever the source's were: a header that
+  // claimed run-length coding would make readers misread them.
+  InfoHeader.biCompression = kBiRgb;
+
+  WriteRecord(out, FileHeader);
+  WriteRecord(out, InfoHeader);
+  WriteRecord(out, BmpPalette);
+  WriteRecord(out, IndexPixels);
+}
+
 namespace {
 
 // Whether an ordinary file matches `source_name`, whose file-name part is a
@@ -327,30 +357,13 @@ std::string Run(const std::string& program_folder_in, int& status) {
   {
     // Closed at the end of the block: a palette file may replace its source.
     FileSource source(Resolve(ProgramFolder, SourceName), SourceName);
-    ReadRecord(source, FileHeader);
-    ReadRecord(source, InfoHeader);
-    ReadRecord(source, BmpPalette);
+    ReadSource(source);
   }
 
-  if (FileHeader.bfType[0] != 'B' || FileHeader.bfType[1] != 'M') return "BMPヘッダではありません";
-  if (InfoHeader.biBitCount != 8) return "これは256色BMPファイルでは有りません";
-
-  Pixels IndexPixels;
-  for (int k = 0; k < 256; ++k) IndexPixels[k] = static_cast<uint8_t>(k);
-
-  FileHeader.bfSize = kPaletteFileSize;
-  FileHeader.bfOffBits = kPixelOffset;
-  InfoHeader.biHeight = 16;
-  InfoHeader.biWidth = 16;
-  // The pixels below are raw bytes whatever the source's were: a header that
-  // claimed run-length coding would make readers misread them.
-  InfoHeader.biCompression = kBiRgb;
+  if (const char* refusal = Refusal()) return refusal;
 
   MemorySink file;
-  WriteRecord(file, FileHeader);
-  WriteRecord(file, InfoHeader);
-  WriteRecord(file, BmpPalette);
-  WriteRecord(file, IndexPixels);
+  WritePaletteFile(file);
   ReplaceFile(Resolve(ProgramFolder, PaletteName), file.bytes, PaletteName);
 
   status = 0;

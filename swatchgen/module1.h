@@ -130,6 +130,13 @@ void WriteRecord(ByteSink& out, const BitmapInfoHeader& header);
 void WriteRecord(ByteSink& out, const Palette& palette);
 void WriteRecord(ByteSink& out, const Pixels& pixels);
 
+// The steps between the two files, on the program-wide records: read the
+// source's first 1078 bytes; the refusal message for a source that is not an
+// 8-bit BMP, or nullptr; the 1334 bytes of the palette file.
+void ReadSource(ByteSource& in);
+const char* Refusal();
+void WritePaletteFile(ByteSink& out);
+
 // The palette file's name: in the file-name part of `source_name`, the text
 // up to and including its first "." followed by "pal" (".pal" appended when
 // there is no "."); the folder part stays as it is.

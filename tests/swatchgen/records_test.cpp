@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "module1.h"
 #include "run_helpers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -149,6 +152,40 @@ TEST(ReplaceFile, FailureNamesTheFileAndKeepsTheOldOne) {
     EXPECT_EQ(std::string(e.what()), "none/x.pal: " + std::string(std::strerror(ENOENT)));
   }
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{});
+}
+
+// Sources of every length up to past the palette, broken and whole, with
+// random bytes behind the two fields the checks read: each is either refused
+// with the right message or gives exactly the palette file its bytes call for.
+TEST(Records, AnySourceGivesARefusalOrItsPaletteFile) {
+  std::mt19937 random(20261212);
+  for (size_t size = 0; size <= 1100; size += 1 + size / 64) {
+    for (int variant = 0; variant < 4; ++variant) {
+      Bytes source(size);
+      for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+      if (variant >= 1 && size > 1) source[0] = 'B', source[1] = 'M';
+      if (variant >= 2 && size > 29) source[28] = 8, source[29] = 0;
+      if (variant == 3 && size > 29) source[29] = 1;  // 264 bits
+      EXPECT_EQ(LLVMFuzzerTestOneInput(source.data(), source.size()), 0);
+
+      MemorySource in(source.data(), source.size());
+      ReadSource(in);
+      const char* refusal = Refusal();
+      const bool bm = size >= 2 && source[0] == 'B' && source[1] == 'M';
+      const bool eight = size >= 30 && source[28] == 8 && source[29] == 0;
+      SCOPED_TRACE(testing::Message() << "size " << size << " variant " << variant);
+      if (!bm) {
+        EXPECT_STREQ(refusal, "BMPヘッダではありません");
+      } else if (!eight) {
+        EXPECT_STREQ(refusal, "これは256色BMPファイルでは有りません");
+      } else {
+        ASSERT_EQ(refusal, nullptr);
+        MemorySink out;
+        WritePaletteFile(out);
+        EXPECT_EQ(out.bytes, swatchgen_test::ExpectedPaletteFile(source));
+      }
+    }
+  }
 }
 
 }  // namespace
