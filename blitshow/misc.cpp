@@ -26,7 +26,7 @@ constexpr int32_t kTransparent = 1;
 constexpr int32_t kOpaque = 2;
 
 // By position; the full-width letters of 2 and 3 are part of the names.
-const std::array<std::string, 4> kFaceNames = {
+const std::array<std::string, 4> FaceNames = {
     "System",
     "Terminal",
     "\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",
@@ -37,8 +37,8 @@ const std::array<std::string, 4> kFaceNames = {
 // is made in every frame.
 const std::string& AnsiFaceName(int n) {
   static const std::array<std::string, 4> ansi = {
-      pf::ToAnsi(kFaceNames[0]), pf::ToAnsi(kFaceNames[1]), pf::ToAnsi(kFaceNames[2]),
-      pf::ToAnsi(kFaceNames[3])};
+      pf::ToAnsi(FaceNames[0]), pf::ToAnsi(FaceNames[1]), pf::ToAnsi(FaceNames[2]),
+      pf::ToAnsi(FaceNames[3])};
   return ansi[static_cast<size_t>(n)];
 }
 
