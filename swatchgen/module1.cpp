@@ -312,6 +312,8 @@ namespace {
 // Whether an ordinary file matches `source_name`, whose file-name part is a
 // pattern and whose folder part, if any, is taken as it stands.
 bool SourceExists(const std::string& program_folder, const std::string& source_name) {
+  // No file name holds a NUL byte; the system calls would cut the name there.
+  if (source_name.find('\0') != std::string::npos) return false;
   const size_t slash = source_name.rfind('/');
   std::string folder = program_folder;
   std::string pattern = source_name;

@@ -89,6 +89,8 @@ TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
       {"header.bmp", "header.bmp", {'B', 'M', 0, 0, 0, 0}, not_256},
       // The existence test takes the answer as a pattern; opening it then fails.
       {"p*.bmp", "pic.bmp", MakeBmp({}), "p*.bmp: " + std::string(std::strerror(ENOENT))},
+      {std::string("pic.bmp\0x", 9), "pic.bmp", MakeBmp({}),
+       "ファイル名 " + std::string("pic.bmp\0x", 9) + " のファイルが存在しません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
