@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -220,6 +221,21 @@ TEST_F(SpritesTest, DrawnPositionRoundsHalfToEven) {
     EXPECT_EQ(blits[0].args[1], c.want) << c.pos;
     EXPECT_EQ(blits[0].args[2], c.want) << c.pos;
   }
+}
+
+// Positions far beyond the screen never arise from a scatter, but a blit
+// coordinate must still be a defined value rather than an undefined cast.
+TEST_F(SpritesTest, PositionsBeyondThirtyTwoBitsAreHeldAtTheLimits) {
+  SpriteField f = Parked();
+  f.SpriteX[0] = 3e9f;
+  f.SpriteY[0] = -3e9f;
+  f.SpriteX[1] = std::nanf("");
+  StepSprites(f, 0);
+  const auto blits = rec::Calls("ZVBitBlt");
+  ASSERT_EQ(blits.size(), 300u);
+  EXPECT_EQ(blits[0].args[1], INT32_MAX);
+  EXPECT_EQ(blits[0].args[2], INT32_MIN);
+  EXPECT_EQ(blits[1].args[1], INT32_MIN);
 }
 
 TEST_F(SpritesTest, FirstFrameAfterScatterMovesOutwardsAndDrawsInOrder) {
