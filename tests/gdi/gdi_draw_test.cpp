@@ -51,7 +51,7 @@ Canvas::Box OpaqueBox(std::intptr_t font, const std::string& bytes) {
   return box;
 }
 
-TEST(TextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
+TEST(GdiTextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
   struct Case {
     int32_t height;
     std::string face;
@@ -80,7 +80,7 @@ TEST(TextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
   }
 }
 
-TEST(TextOut, ColoursBecomeTheNearestPaletteEntry) {
+TEST(GdiTextOut, ColoursBecomeTheNearestPaletteEntry) {
   struct Case {
     uint32_t rgb;
     uint8_t index;
@@ -108,7 +108,7 @@ TEST(TextOut, ColoursBecomeTheNearestPaletteEntry) {
   }
 }
 
-TEST(TextOut, PaletteIsReadAtEachCall) {
+TEST(GdiTextOut, PaletteIsReadAtEachCall) {
   Scene scene(100, 40, MakeFont(20, kGothic));
   SetBkMode(scene.canvas.dc(), 1);
   SetTextColor(scene.canvas.dc(), kRgbWhite);
@@ -126,7 +126,7 @@ TEST(TextOut, PaletteIsReadAtEachCall) {
   EXPECT_EQ(scene.canvas.Count(kWhite), 0);
 }
 
-TEST(TextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
+TEST(GdiTextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
   const std::string text = Sjis("Z－サイズ切り替え");
   Scene opaque(300, 40, MakeFont(20, kGothic));
   Scene clear(300, 40, MakeFont(20, kGothic));
@@ -149,7 +149,7 @@ TEST(TextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
 
 // A text clipped at the surface's edges shows exactly the part of it that
 // an ample surface shows at the same offset, and writes nothing outside.
-TEST(TextOut, ClipsAtEveryEdge) {
+TEST(GdiTextOut, ClipsAtEveryEdge) {
   const std::string text = Sjis("Ag－サイズ");
   constexpr int32_t kRefX = 300, kRefY = 100;
   Scene reference(800, 300, MakeFont(20, kGothic));
@@ -178,7 +178,7 @@ TEST(TextOut, ClipsAtEveryEdge) {
   }
 }
 
-TEST(TextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
+TEST(GdiTextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
   for (int32_t h : {12, 20, 40, 64}) {
     SCOPED_TRACE(h);
     std::intptr_t cell = MakeFont(h, kGothic);
@@ -209,7 +209,7 @@ TEST(TextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
   DeleteObject(fallback);
 }
 
-TEST(TextOut, WidthScalesTheCharacters) {
+TEST(GdiTextOut, WidthScalesTheCharacters) {
   std::intptr_t narrow = MakeFont(20, kGothic, 400, false, false, false, 5);
   std::intptr_t normal = MakeFont(20, kGothic);
   std::intptr_t wide = MakeFont(20, kGothic, 400, false, false, false, 20);
@@ -257,7 +257,7 @@ struct Inked {
   }
 };
 
-TEST(TextOut, WeightItalicUnderlineAndStrikeOutShow) {
+TEST(GdiTextOut, WeightItalicUnderlineAndStrikeOutShow) {
   const std::string text = Sjis("IHサ");
   Inked regular(MakeFont(24, kGothic), text);
   Inked bold(MakeFont(24, kGothic, 700), text);
@@ -288,7 +288,7 @@ TEST(TextOut, WeightItalicUnderlineAndStrikeOutShow) {
   EXPECT_LT(through.back(), 4 + 24 * 3 / 4);
 }
 
-TEST(TextOut, FacesOfTheDemoDrawJapanese) {
+TEST(GdiTextOut, FacesOfTheDemoDrawJapanese) {
   for (const char* face : kFaceNames) {
     SCOPED_TRACE(face);
     Inked sa(MakeFont(20, face), Sjis("サ"));
@@ -302,7 +302,7 @@ TEST(TextOut, FacesOfTheDemoDrawJapanese) {
   }
 }
 
-TEST(TextOut, SystemIsBoldAndTerminalIsFixedPitch) {
+TEST(GdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
   Inked system_regular(MakeFont(20, "System", 400), "Hello");
   Inked system_bold(MakeFont(20, "System", 700), "Hello");
   for (int32_t y = 0; y < 60; ++y)
@@ -315,7 +315,7 @@ TEST(TextOut, SystemIsBoldAndTerminalIsFixedPitch) {
   DeleteObject(terminal);
 }
 
-TEST(TextOut, CountStopsAtTheTextsEnd) {
+TEST(GdiTextOut, CountStopsAtTheTextsEnd) {
   const char with_nul[] = "AB\0CD";
   struct Case {
     const char* text;
@@ -337,7 +337,7 @@ TEST(TextOut, CountStopsAtTheTextsEnd) {
   }
 }
 
-TEST(TextOut, BadCountsDrawNothing) {
+TEST(GdiTextOut, BadCountsDrawNothing) {
   Scene scene(100, 30, MakeFont(20, kGothic));
   EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", -1), 0);
   EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", INT_MIN), 0);
@@ -348,7 +348,7 @@ TEST(TextOut, BadCountsDrawNothing) {
   EXPECT_FALSE(scene.canvas.Changed(&box));
 }
 
-TEST(TextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
+TEST(GdiTextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
   const std::string cases[] = {"\x81",
                                "\x81"
                                "A",
@@ -383,7 +383,7 @@ TEST(TextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
   DeleteObject(font);
 }
 
-TEST(TextOut, ExtremeFontArgumentsStayInsideTheSurface) {
+TEST(GdiTextOut, ExtremeFontArgumentsStayInsideTheSurface) {
   struct Case {
     int32_t height, width, weight;
   };
@@ -401,6 +401,52 @@ TEST(TextOut, ExtremeFontArgumentsStayInsideTheSurface) {
     SelectObject(canvas.dc(), previous);
     DeleteObject(font);
   }
+}
+
+}  // namespace
+}  // namespace gdi_test
+
+namespace gdi_test {
+namespace {
+
+// The demo's overlay as the text layer sees it: the read-out's digits stand
+// white inside a black box at the top left, and the help lines below it
+// leave that box alone.
+TEST(GdiTextOut, OverlayReadOutStandsInABlackBoxAtTheOrigin) {
+  Canvas canvas(640, 480);
+  std::intptr_t dc = canvas.dc();
+  std::intptr_t font = MakeFont(20, kFaceNames[2]);
+  std::intptr_t previous = SelectObject(dc, font);
+  SetBkMode(dc, 2);
+  SetBkColor(dc, 0);
+  SetTextColor(dc, 0xFFFFFF);
+  Draw(dc, 0, 0, "60 FPS");
+  SetBkMode(dc, 1);
+  SetTextColor(dc, 0xFFFFFF);
+  Draw(dc, 0, 20, Sjis("Z－サイズ切り替え X－パレットアニメーション切り替え"));
+  Draw(dc, 20, 40, Sjis("V－背景モード切り替え  Esc-終了"));
+  SelectObject(dc, previous);
+
+  Canvas::Box box = OpaqueBox(font, "60 FPS");
+  Canvas::Box digits = OpaqueBox(font, "60");
+  DeleteObject(font);
+  int32_t width = box.x1 - box.x0, digits_width = digits.x1 - digits.x0;
+  int32_t digit_ink = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      uint8_t v = canvas.at(x, y);
+      if (y < 20 && x < width) {
+        ASSERT_TRUE(v == kBlack || v == kWhite) << x << "," << y;
+        digit_ink += x < digits_width && v == kWhite;
+      } else {
+        ASSERT_TRUE(v == kScene || v == kWhite) << x << "," << y;
+        if (y < 20) {
+          ASSERT_EQ(v, kScene) << "the read-out reaches past its box";
+        }
+      }
+    }
+  EXPECT_GT(digit_ink, 20);
+  EXPECT_GT(canvas.Count(kWhite), 500) << "the help lines";
 }
 
 }  // namespace

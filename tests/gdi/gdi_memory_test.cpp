@@ -37,7 +37,7 @@ void OverlayFrame(std::vector<uint8_t>& pixels, const std::vector<uint8_t>& pale
   ZgDeleteSurfaceDC(dc);
 }
 
-TEST(Memory, StaysFlatOverManyOverlayFrames) {
+TEST(GdiMemory, StaysFlatOverManyOverlayFrames) {
   std::vector<uint8_t> pixels(640 * 480), palette = TestPalette();
   const std::string help1 = Sjis("Z－サイズ切り替え X－パレットアニメーション切り替え");
   const std::string help2 = Sjis("V－背景モード切り替え  Esc-終了");
@@ -52,7 +52,7 @@ TEST(Memory, StaysFlatOverManyOverlayFrames) {
 
 // Many sizes, faces and styles, more than the caches hold: the second round
 // must find the heap no larger than the first left it.
-TEST(Memory, CachesAreBounded) {
+TEST(GdiMemory, CachesAreBounded) {
   std::vector<uint8_t> pixels(320 * 200), palette = TestPalette();
   std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 320, 200, 320, palette.data());
   const std::string text = Sjis("漢字かなカナ ABC xyz 123 ＡＢＣ");

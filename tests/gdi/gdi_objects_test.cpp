@@ -11,7 +11,7 @@
 namespace gdi_test {
 namespace {
 
-TEST(SurfaceDC, RefusesBadSurfaces) {
+TEST(GdiSurfaceDC, RefusesBadSurfaces) {
   std::vector<uint8_t> pixels(64 * 64), palette = TestPalette();
   struct Case {
     uint8_t* pixels;
@@ -27,7 +27,7 @@ TEST(SurfaceDC, RefusesBadSurfaces) {
     EXPECT_EQ(ZgCreateSurfaceDC(c.pixels, c.width, c.height, c.pitch, c.palette), 0);
 }
 
-TEST(SurfaceDC, DeletedOnceOnly) {
+TEST(GdiSurfaceDC, DeletedOnceOnly) {
   std::vector<uint8_t> pixels(16 * 16), palette = TestPalette();
   std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 16, 16, 16, palette.data());
   ASSERT_NE(dc, 0);
@@ -36,7 +36,7 @@ TEST(SurfaceDC, DeletedOnceOnly) {
   EXPECT_EQ(ZgDeleteSurfaceDC(0), 0);
 }
 
-TEST(SurfaceDC, ModesAndColoursReturnThePreviousValue) {
+TEST(GdiSurfaceDC, ModesAndColoursReturnThePreviousValue) {
   Canvas canvas(8, 8);
   std::intptr_t dc = canvas.dc();
   EXPECT_EQ(SetBkMode(dc, 1), 2) << "a fresh context is opaque";
@@ -51,7 +51,7 @@ TEST(SurfaceDC, ModesAndColoursReturnThePreviousValue) {
   EXPECT_EQ(SetTextColor(dc, 0), 1u);
 }
 
-TEST(SelectObject, ReturnsTheFontSelectedBefore) {
+TEST(GdiSelectObject, ReturnsTheFontSelectedBefore) {
   Canvas canvas(120, 30);
   std::intptr_t dc = canvas.dc();
   std::intptr_t first = MakeFont(20, kFaceNames[2]);
@@ -87,7 +87,7 @@ TEST(SelectObject, ReturnsTheFontSelectedBefore) {
   EXPECT_EQ(SelectObject(dc, stock), stock) << "a refused select changes nothing";
 }
 
-TEST(SelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
+TEST(GdiSelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
   Canvas canvas(200, 40), reference(200, 40);
   std::intptr_t font = MakeFont(24, kFaceNames[2], 700);
   std::intptr_t twin = MakeFont(24, kFaceNames[2], 700);
@@ -104,7 +104,7 @@ TEST(SelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
   DeleteObject(twin);
 }
 
-TEST(Handles, StaleForeignAndMadeUpHandlesDoNothing) {
+TEST(GdiHandles, StaleForeignAndMadeUpHandlesDoNothing) {
   Canvas canvas(64, 32);
   std::intptr_t font = MakeFont(16, kFaceNames[2]);
   std::intptr_t dead_font = MakeFont(16, kFaceNames[2]);
@@ -141,7 +141,7 @@ TEST(Handles, StaleForeignAndMadeUpHandlesDoNothing) {
   DeleteObject(font);
 }
 
-TEST(Handles, ArePositive32BitNumbersAndNeverRepeatSoon) {
+TEST(GdiHandles, ArePositive32BitNumbersAndNeverRepeatSoon) {
   std::vector<std::intptr_t> seen;
   for (int i = 0; i < 200; ++i) {
     std::intptr_t f = MakeFont(12, kFaceNames[2]);
@@ -153,7 +153,7 @@ TEST(Handles, ArePositive32BitNumbersAndNeverRepeatSoon) {
   }
 }
 
-TEST(CreateFont, OddFaceNamesStillGiveAFont) {
+TEST(GdiCreateFont, OddFaceNamesStillGiveAFont) {
   std::array<char, 40> unterminated;
   unterminated.fill('A');
   const std::string cut_in_half = Sjis("ＭＳ Ｐゴシック").substr(0, 5);
