@@ -1,0 +1,81 @@
+// Bitmaps held by the platform, named by handle: decoded from BMP file
+// images for picture boxes, read by the graphics library (pf::GetBitmap).
+#include "pf_bitmap.h"
+
+#include <QImage>
+#include <climits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "pf_zelv.h"
+
+namespace pf {
+
+namespace {
+
+struct Bitmap {
+  QImage image;  // Format_Indexed8, or Format_ARGB32 for anything else
+  std::vector<uint32_t> colors;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::map<Handle, std::unique_ptr<Bitmap>> bitmaps;
+  // Handles are never reused, and start far from small numbers so that a
+  // surface number or a count passed by mistake names no bitmap.
+  Handle next = 0xB170000;
+};
+
+Registry& Bitmaps() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+Handle LoadBitmapFromBmp(const unsigned char* data, std::size_t size) {
+  if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return 0;
+  QImage image;
+  if (!image.loadFromData(data, static_cast<int>(size), "BMP") || image.isNull()) return 0;
+  auto bitmap = std::make_unique<Bitmap>();
+  if (image.format() == QImage::Format_Indexed8) {
+    bitmap->image = image;
+    for (QRgb c : image.colorTable()) bitmap->colors.push_back(c);
+  } else {
+    bitmap->image = image.convertToFormat(QImage::Format_ARGB32);
+    if (bitmap->image.isNull()) return 0;
+  }
+  Registry& registry = Bitmaps();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  const Handle handle = ++registry.next;
+  registry.bitmaps.emplace(handle, std::move(bitmap));
+  return handle;
+}
+
+void DeleteBitmap(Handle bitmap) {
+  Registry& registry = Bitmaps();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.bitmaps.erase(bitmap);
+}
+
+bool GetBitmap(Handle bitmap, BitmapInfo* out) {
+  if (!out) return false;
+  Registry& registry = Bitmaps();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  const auto it = registry.bitmaps.find(bitmap);
+  if (it == registry.bitmaps.end()) return false;
+  const Bitmap& b = *it->second;
+  const bool indexed = b.image.format() == QImage::Format_Indexed8;
+  out->width = b.image.width();
+  out->height = b.image.height();
+  out->bits_per_pixel = indexed ? 8 : 32;
+  out->pitch = static_cast<int32_t>(b.image.bytesPerLine());
+  out->bits = b.image.constBits();
+  out->color_count = indexed ? static_cast<int32_t>(b.colors.size()) : 0;
+  out->colors = indexed && !b.colors.empty() ? b.colors.data() : nullptr;
+  return true;
+}
+
+}  // namespace pf

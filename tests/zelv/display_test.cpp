@@ -1,0 +1,230 @@
+// The library's display in a real form on Qt's offscreen platform: the
+// window's size in each mode, the painted frame and its scale, palette
+// changes shown at once, and losses of the display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+
+#include "pf_handles.h"
+#include "pf_window.h"
+#include "zelv_api.h"
+
+namespace {
+
+class DemoForm : public pf::Form {
+ public:
+  DemoForm() {
+    SetCaption("display test");
+    SetClientArea(2400, 1920, 3375, 3330);  // 225 x 222 pixels, as the demo's
+    SetFixedSingle();
+  }
+};
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) pf::DoEvents();
+}
+
+// The form's window as the user would see it now.
+QImage Shot(const DemoForm& form) {
+  QWidget* client = pf::FormClientWidget(form.hWnd());
+  return client ? client->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// Surface 0 with a 640 x 480 picture that shows a misplaced or flipped
+// frame: index 1 + (x / 64) + 10 (y / 48), palette entry i = (i, 2i, 255 - i).
+void DrawTestFrame() {
+  int32_t w = 0, h = 0, pitch = 0;
+  uint8_t* p = ZVGetSurfacePtr(0, &w, &h, &pitch);
+  ASSERT_NE(p, nullptr);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + x / 64 + 10 * (y / 48));
+  }
+  ZVPaletteEntry entries[256];
+  for (int i = 0; i < 256; ++i) {
+    entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i),
+                  static_cast<uint8_t>(255 - i), 0};
+  }
+  ASSERT_EQ(ZVSetPaletteEntries(entries, 0, 256), 256);
+}
+
+QRgb Expected(int x, int y) {
+  const int i = 1 + x / 64 + 10 * (y / 48);
+  return qRgb(i, 2 * i, 255 - i);
+}
+
+// Checks the frame at `origin` scaled by `scale`, at the corners of each cell.
+void ExpectFrame(const QImage& shot, QPoint origin, int scale) {
+  for (int y = 0; y < 480; y += 47) {
+    for (int x = 0; x < 640; x += 63) {
+      for (const QPoint corner : {QPoint(0, 0), QPoint(scale - 1, scale - 1)}) {
+        const QPoint at = origin + QPoint(x, y) * scale + corner;
+        ASSERT_EQ(shot.pixel(at), Expected(x, y))
+            << "frame " << x << "," << y << " at " << at.x() << "," << at.y();
+      }
+    }
+  }
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ZVEnd();
+    unsetenv("ZELV_WINDOWED");
+  }
+};
+
+TEST_F(DisplayTest, WindowModeGivesA640x480ClientAreaAndPaintsTheFrame) {
+  DemoForm form;
+  form.Show();
+  Settle();
+  QWidget* window = pf::FormClientWidget(form.hWnd())->window();
+  const QSize before = window->size();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  Settle();
+  EXPECT_EQ(pf::FormClientWidget(form.hWnd())->size(), QSize(640, 480));
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  ExpectFrame(Shot(form), QPoint(0, 0), 1);
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  Settle();
+  EXPECT_EQ(window->size(), before);
+}
+
+TEST_F(DisplayTest, WindowedSettingTurnsFullScreenIntoWindowMode) {
+  setenv("ZELV_WINDOWED", "1", 1);
+  DemoForm form;
+  form.Show();
+  ASSERT_EQ(ZVInit(2, form.hWnd()), ZV_OK);
+  Settle();
+  EXPECT_EQ(pf::FormClientWidget(form.hWnd())->size(), QSize(640, 480));
+  EXPECT_FALSE(pf::FormClientWidget(form.hWnd())->window()->isFullScreen());
+}
+
+// Runs on a screen of the size that the test's environment gives (see
+// CMakeLists.txt): the largest whole factor that fits, centred on black.
+TEST_F(DisplayTest, FullScreenScalesByTheLargestWholeFactorCentredOnBlack) {
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(2, form.hWnd()), ZV_OK);
+  Settle();
+  QWidget* window = pf::FormClientWidget(form.hWnd())->window();
+  const QRect screen = window->screen()->geometry();
+  EXPECT_EQ(window->geometry(), screen);
+  const int scale = std::max(1, std::min(screen.width() / 640, screen.height() / 480));
+  const QPoint origin((screen.width() - 640 * scale) / 2, (screen.height() - 480 * scale) / 2);
+  std::printf("screen %d x %d: scale %d at %d,%d\n", screen.width(), screen.height(), scale,
+              origin.x(), origin.y());
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  const QImage shot = Shot(form);
+  ASSERT_EQ(shot.size(), screen.size());
+  ExpectFrame(shot, origin, scale);
+  const QRgb black = qRgb(0, 0, 0);
+  if (origin.x() > 0) {
+    EXPECT_EQ(shot.pixel(origin.x() - 1, origin.y()), black);
+    EXPECT_EQ(shot.pixel(origin.x() + 640 * scale, origin.y() + 480 * scale - 1), black);
+  }
+  if (origin.y() > 0) {
+    EXPECT_EQ(shot.pixel(origin.x(), origin.y() - 1), black);
+    EXPECT_EQ(shot.pixel(origin.x() + 640 * scale - 1, origin.y() + 480 * scale), black);
+  }
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  Settle();
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_EQ(window->size(), QSize(225, 222));
+}
+
+TEST_F(DisplayTest, PaletteChangeRepaintsTheShownFrameAtOnce) {
+  DemoForm form;
+  form.Show();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  ZVClear(0, 0, 0);  // drawn after the present: must not show
+  const ZVPaletteEntry green{0, 200, 0, 0};
+  ASSERT_EQ(ZVSetPaletteEntries(&green, 1, 1), 1);  // index of the top-left cell
+  Settle();
+  const QImage shot = Shot(form);
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 200, 0));
+  EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+TEST_F(DisplayTest, HidingOrMinimisingAndShowingAgainLosesTheSurfaces) {
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(1, 4, 4), ZV_OK);
+  ASSERT_EQ(ZVClear(1, 0xFFFFFF, 0), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  EXPECT_EQ(ZVRestore(), 0);
+
+  form.Hide();
+  Settle();
+  EXPECT_EQ(ZVRestore(), 0);  // gone, not yet regained
+  form.Show();
+  Settle();
+  EXPECT_EQ(ZVRestore(), 1);
+  EXPECT_EQ(ZVGetSurfacePtr(1, nullptr, nullptr, nullptr)[0], 0);
+  EXPECT_EQ(ZVRestore(), 0);
+
+  QWidget* window = pf::FormClientWidget(form.hWnd())->window();
+  ASSERT_EQ(ZVClear(1, 0xFFFFFF, 0), ZV_OK);
+  window->showMinimized();
+  Settle();
+  window->showNormal();
+  Settle();
+  EXPECT_EQ(ZVUpdate(0), ZV_OK);  // a present notices the loss too
+  EXPECT_EQ(ZVGetSurfacePtr(1, nullptr, nullptr, nullptr)[0], 0);
+  EXPECT_EQ(ZVRestore(), 1);
+}
+
+TEST_F(DisplayTest, MovingToAnotherScreenLosesTheSurfaces) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.size() < 2) GTEST_SKIP() << "needs a second screen";
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(1, 4, 4), ZV_OK);
+  QWindow* window = pf::FormClientWidget(form.hWnd())->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  window->setScreen(window->screen() == screens[0] ? screens[1] : screens[0]);
+  Settle();
+  EXPECT_EQ(ZVRestore(), 1);
+}
+
+TEST_F(DisplayTest, FormUnloadedUnderTheLibraryFailsCleanly) {
+  auto form = std::make_unique<DemoForm>();
+  form->Show();
+  ASSERT_EQ(ZVInit(1, form->hWnd()), ZV_OK);
+  form->Unload();
+  form.reset();
+  Settle();
+  EXPECT_EQ(ZVUpdate(0), ZV_ERR_DISPLAY);
+  EXPECT_EQ(ZVRestore(), 0);
+  EXPECT_EQ(ZVEnd(), ZV_OK);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Made here when the platform is named, so that a screen file given with
+  // it stays: pf::Init would put plain "offscreen" in its place.
+  std::unique_ptr<QApplication> app;
+  if (std::getenv("QT_QPA_PLATFORM")) app = std::make_unique<QApplication>(argc, argv);
+  pf::Init(argc, argv);
+  return RUN_ALL_TESTS();
+}

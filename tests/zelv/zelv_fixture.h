@@ -1,0 +1,102 @@
+// Shared helpers for the graphics library's tests: a started library on a
+// headless display, reading and writing surfaces, and tiny BMP images.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zelv_api.h"
+
+namespace zelv_test {
+
+// Each test starts the library headless (window 0) and ends it.
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ZVInit(1, 0), ZV_OK); }
+  void TearDown() override { ZVEnd(); }
+};
+
+// A surface's pixels, row after row without padding.
+inline std::vector<uint8_t> Pixels(int32_t surface) {
+  int32_t w = 0, h = 0, pitch = 0;
+  const uint8_t* p = ZVGetSurfacePtr(surface, &w, &h, &pitch);
+  std::vector<uint8_t> out;
+  if (!p) return out;
+  for (int32_t y = 0; y < h; ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + w);
+  return out;
+}
+
+// Fills a surface from `f(x, y)`.
+template <typename F>
+void Paint(int32_t surface, F f) {
+  int32_t w = 0, h = 0, pitch = 0;
+  uint8_t* p = ZVGetSurfacePtr(surface, &w, &h, &pitch);
+  ASSERT_NE(p, nullptr);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) p[y * pitch + x] = static_cast<uint8_t>(f(x, y));
+  }
+}
+
+inline void Put16(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = (v >> 8) & 0xFF;
+}
+inline void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// An 8-bit BMP file image: `colors` as 0x00RRGGBB (256 entries written),
+// `pixels` top row first, rows padded to 4 bytes and stored bottom-up.
+inline std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& colors,
+                                 const std::vector<uint8_t>& pixels) {
+  const int stride = (width + 3) & ~3;
+  const std::size_t size = 1078 + static_cast<std::size_t>(stride) * height;
+  std::vector<uint8_t> b(size, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(size));  // file size
+  Put32(b, 10, 1078);                        // offset of the pixel rows
+  Put32(b, 14, 40);                          // information header size
+  Put32(b, 18, width);
+  Put32(b, 22, height);  // positive: bottom row first
+  Put16(b, 26, 1);       // planes
+  Put16(b, 28, 8);       // bits per pixel
+  for (std::size_t i = 0; i < colors.size() && i < 256; ++i) {
+    b[54 + 4 * i] = colors[i] & 0xFF;              // blue
+    b[54 + 4 * i + 1] = (colors[i] >> 8) & 0xFF;   // green
+    b[54 + 4 * i + 2] = (colors[i] >> 16) & 0xFF;  // red
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      b[1078 + static_cast<std::size_t>(height - 1 - y) * stride + x] = pixels[y * width + x];
+    }
+  }
+  return b;
+}
+
+// A 32-bit BMP file image; `pixels` as 0x00RRGGBB, top row first.
+inline std::vector<uint8_t> Bmp32(int width, int height, const std::vector<uint32_t>& pixels) {
+  const std::size_t size = 54 + static_cast<std::size_t>(width) * height * 4;
+  std::vector<uint8_t> b(size, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(size));
+  Put32(b, 10, 54);
+  Put32(b, 14, 40);
+  Put32(b, 18, width);
+  Put32(b, 22, height);
+  Put16(b, 26, 1);
+  Put16(b, 28, 32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Put32(b, 54 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4,
+            pixels[y * width + x]);
+    }
+  }
+  return b;
+}
+
+}  // namespace zelv_test

@@ -1,0 +1,147 @@
+// libzelv.so, the software 256-colour graphics library: the routines it
+// exports and what they mean. Included by every zelv/*.cpp (definitions get
+// their C linkage and visibility from here) and by the library's tests.
+//
+// Surfaces
+//   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
+//   ZVInit makes; the others are made by ZVCreateSurface or ZVCreateSprite
+//   (1 to 16384 pixels a side). Pixels are palette indices, one byte each,
+//   rows `pitch` bytes apart (the pitch may exceed the width). All surfaces
+//   share the one palette in force: 256 entries of red, green, blue, flags.
+//
+// Start and end
+//   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
+//   palette, sets the matched colour to 0 and attaches the display to
+//   `window`. Mode 2 is full screen: the window covers its screen and shows
+//   the 640 x 480 picture scaled by the largest whole factor that fits,
+//   centred on black. Mode 1 shows it in a 640 x 480 client area. Window 0
+//   gives a headless display: every routine works, and ZVUpdate produces the
+//   presented frame without showing it. ZELV_WINDOWED=1 in the environment
+//   turns mode 2 into mode 1. ZVEnd frees everything and detaches from the
+//   window. Any call before ZVInit or after ZVEnd returns an error.
+//
+// The default palette (flags 0):
+//     0-15   the 16 system colours: black, maroon, green, olive, navy,
+//            purple, teal, silver (192), grey (128), red, lime, yellow,
+//            blue, fuchsia, aqua, white
+//    16-231  a 6 x 6 x 6 colour cube, index 16 + 36 r + 6 g + b, each of
+//            r, g, b 0-5 standing for the level 51 times itself
+//   232-255  24 greys, level 8 + 10 i for i = 0-23 (8 to 238)
+//
+// Palette
+//   ZVSetPalette(path): path in UTF-8. Accepts a file that starts with "BM",
+//   has 8 bits per pixel (bytes 28-29) and at least 1078 bytes, and takes its
+//   256 colour entries from bytes 54-1077 (blue, green, red, reserved; flags
+//   become 0) whatever the header's colour count or header size say. Anything
+//   else leaves the palette unchanged and returns an error.
+//   ZVGetPaletteEntries / ZVSetPaletteEntries copy `count` entries from
+//   `first`; a range outside 0-255 is refused. Every change of the palette
+//   in force shows at once, as on a 256-colour display: the last presented
+//   frame is presented again through the new entries, and every later
+//   present or repaint goes through them. ZVGetPalettePtr gives the 256
+//   entries in force; writes through it show at the next ZVUpdate.
+//
+// Colours
+//   Colour values are 0x00BBGGRR (red in the low byte; the top byte is
+//   ignored). ZVColorMatch(rgb) returns the index of the nearest palette
+//   colour (squared distance over red, green and blue; the lowest index on a
+//   tie) and remembers it as the "matched colour". ZVClear(surface, rgb,
+//   flag) fills the whole surface, clip rectangle or not, with the index
+//   nearest to rgb; the flag has no effect.
+//
+// Colour keys
+//   ZVSetColorKey(surface, key): key 0-255 is that index; -1 is the matched
+//   colour at the time of the call. A surface has no key until one is set.
+//
+// Bitmaps
+//   ZVCreateSprite(n, bitmap, w, h) makes surface n of w x h and copies the
+//   bitmap into it; ZVCopyBitmap(n, bitmap) copies it into the existing
+//   surface n. Both copy the part that overlaps the surface, from the top-left
+//   corner; the rest of a new surface is index 0. Each bitmap colour (from
+//   the bitmap's own colour table, or the pixel's colour for 32-bit bitmaps)
+//   becomes the nearest entry of the palette in force; an 8-bit bitmap's
+//   colour that equals the palette entry of the same index keeps its index.
+//
+// Blits
+//   ZVBitBlt(dst, x, y, w, h, src, sx, sy, flags): flags 0 honours the
+//   source surface's colour key (keyed pixels are skipped); any other value
+//   copies every pixel. ZVStretchBlt(dst, x, y, w, h, src, sx, sy, sw, sh,
+//   flag) scales by nearest neighbour (destination pixel i takes source pixel
+//   floor((2i + 1) sw / 2w)) and copies every pixel, keyed or not; the flag
+//   asks to wait for completion and has no effect here. Negative sizes are
+//   errors; a zero size draws nothing.
+//   Clip rectangles: left and top inclusive, right and bottom exclusive,
+//   intersected with the surface; an empty one lets nothing through.
+//   ZVResetClipRect makes it the whole surface again. Every blit is clipped
+//   against the destination's bounds and clip rectangle and the source's
+//   bounds before any pixel moves; a blit within one surface behaves as if
+//   the source were copied first.
+//
+// Presenting and lost surfaces
+//   ZVUpdate(flag) converts surface 0 through the palette in force into the
+//   presented frame (0x00RRGGBB) and shows it; the flag has no effect.
+//   When the display is lost and regained (the window hidden or minimised and
+//   shown again, the screen changed), the library clears the pixels of every
+//   surface but 0; the next ZVRestore returns how many were lost, once (0
+//   when none). Keys, clip rectangles and the palette stay.
+//
+// Device contexts
+//   ZVGetDC(surface) gives a device context of the text layer (libzgdi.so)
+//   that draws on the surface with the palette in force, one at a time per
+//   surface; 0 on failure. ZVReleaseDC(surface, dc) takes it back. A surface
+//   that holds a device context, or is locked, cannot be re-created or
+//   deleted; ZVEnd takes back every device context still held.
+//
+// Direct access
+//   ZVLock(surface) pins the surface (it cannot be re-created or deleted
+//   until ZVUnlock), so the pointer from ZVGetSurfacePtr stays valid.
+//   ZVGetSurfacePtr(surface, width, height, pitch) returns the pixels and
+//   fills whichever of the three pointers is not null; null for a bad
+//   surface. Pointers stay valid until the surface is re-created or deleted
+//   or ZVEnd. ZVDeleteSurface frees a surface other than 0.
+//
+// Results
+//   0 or a positive value for success, a negative ZV_ERR_* value for an
+//   error, except ZVGetDC (0 on failure) and the pointer routines (null on
+//   failure). Routines of the binding's list that are not listed above are
+//   not in the library. Every routine runs on the caller's thread; the
+//   library is not meant to be called from two threads at once.
+//
+// Pixel paths: the blits pick a faster inner loop where one was measured to
+// help; ZELV_PLAIN_PIXELS=1 in the environment (read by ZVInit) or
+// ZVTestSetPlainPixels forces the plain loops, for tests and bug reports.
+#pragma once
+
+#include <cstdint>
+
+#include "zelv_types.h"
+
+#define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+
+enum : int32_t {
+  ZV_OK = 0,
+  ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
+  ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused
+  ZV_ERR_BAD_ARGUMENT = -3,     // bad size, range, mode, key or null pointer
+  ZV_ERR_BAD_FILE = -4,         // a palette file that cannot be read or is not one
+  ZV_ERR_BAD_BITMAP = -5,       // not a live bitmap handle, or an unusable format
+  ZV_ERR_NO_MEMORY = -6,
+  ZV_ERR_DISPLAY = -7,              // the window cannot take a display
+  ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
+  ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
+};
+
+#define ZV_ROUTINE(ret, name, params, args) ZV_EXPORT ret name params;
+#include "zelv_routines.inc"
+#undef ZV_ROUTINE
+
+// For tests only; outside the binding's list.
+// Acts as if the display had been lost and regained. Error when not initialised.
+ZV_EXPORT int32_t ZVTestForceLoss(void);
+// The last presented frame, 0x00RRGGBB rows of `width` pixels; null before
+// the first ZVUpdate. Valid until the next present or ZVEnd.
+ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height);
+// How many frames were presented since ZVInit (ZVUpdate and palette changes).
+ZV_EXPORT int32_t ZVTestPresentCount(void);
+// Non-zero forces the plain pixel loops, 0 allows the faster ones.
+ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on);

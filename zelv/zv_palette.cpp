@@ -1,0 +1,114 @@
+// The palette in force: the default one, palette files, entries in and out,
+// colour matching. Called by the programs through the binding, and by the
+// bitmap and clear code for nearest colours.
+#include <cstdio>
+#include <cstring>
+
+#include "zelv_api.h"
+#include "zv_state.h"
+
+namespace zv {
+
+uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
+  const int r = static_cast<int>(rgb & 0xFF);
+  const int g = static_cast<int>((rgb >> 8) & 0xFF);
+  const int b = static_cast<int>((rgb >> 16) & 0xFF);
+  int best = 0;
+  int best_distance = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    const int dr = palette[i].red - r;
+    const int dg = palette[i].green - g;
+    const int db = palette[i].blue - b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+      if (distance == 0) break;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette) {
+  static constexpr uint8_t kSystem[16][3] = {
+      {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  for (int i = 0; i < 16; ++i) palette[i] = {kSystem[i][0], kSystem[i][1], kSystem[i][2], 0};
+  for (int i = 0; i < 216; ++i) {
+    const auto level = [](int step) { return static_cast<uint8_t>(51 * step); };
+    palette[16 + i] = {level(i / 36), level(i / 6 % 6), level(i % 6), 0};
+  }
+  for (int i = 0; i < 24; ++i) {
+    const auto grey = static_cast<uint8_t>(8 + 10 * i);
+    palette[232 + i] = {grey, grey, grey, 0};
+  }
+}
+
+namespace {
+
+// A range of entries that lies wholly inside 0-255.
+bool GoodRange(int32_t first, int32_t count) {
+  return first >= 0 && first <= 255 && count >= 0 && count <= 256 - first;
+}
+
+}  // namespace
+
+}  // namespace zv
+
+using zv::Lib;
+
+ZV_EXPORT int32_t ZVSetPalette(const char* path) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (!path) return ZV_ERR_BAD_ARGUMENT;
+  // The palette file maker writes the entries right after a 54-byte header,
+  // whatever that header claims; so do the headers of most 8-bit pictures.
+  constexpr std::size_t kTableOffset = 54;
+  constexpr std::size_t kNeeded = kTableOffset + 256 * 4;
+  unsigned char bytes[kNeeded];
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return ZV_ERR_BAD_FILE;
+  const std::size_t got = std::fread(bytes, 1, kNeeded, file);
+  std::fclose(file);
+  if (got != kNeeded) return ZV_ERR_BAD_FILE;
+  if (bytes[0] != 'B' || bytes[1] != 'M') return ZV_ERR_BAD_FILE;
+  const int bits_per_pixel = bytes[28] | (bytes[29] << 8);
+  if (bits_per_pixel != 8) return ZV_ERR_BAD_FILE;
+  for (int i = 0; i < 256; ++i) {
+    const unsigned char* e = bytes + kTableOffset + 4 * i;  // blue, green, red, reserved
+    lib->palette[i] = {e[2], e[1], e[0], 0};
+  }
+  zv::PresentShown(*lib);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVColorMatch(int32_t rgb) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  lib->matched = zv::NearestIndex(lib->palette, static_cast<uint32_t>(rgb));
+  return lib->matched;
+}
+
+ZV_EXPORT int32_t ZVGetPaletteEntries(ZVPaletteEntry* entries, int32_t first, int32_t count) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (!entries || !zv::GoodRange(first, count)) return ZV_ERR_BAD_ARGUMENT;
+  std::memcpy(entries, lib->palette.data() + first, sizeof(ZVPaletteEntry) * count);
+  return count;
+}
+
+ZV_EXPORT int32_t ZVSetPaletteEntries(const ZVPaletteEntry* entries, int32_t first, int32_t count) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (!entries || !zv::GoodRange(first, count)) return ZV_ERR_BAD_ARGUMENT;
+  // memmove: a caller may hand back a slice of ZVGetPalettePtr's entries.
+  std::memmove(lib->palette.data() + first, entries, sizeof(ZVPaletteEntry) * count);
+  zv::PresentShown(*lib);
+  return count;
+}
+
+ZV_EXPORT ZVPaletteEntry* ZVGetPalettePtr(void) {
+  zv::Library* lib = Lib();
+  return lib ? lib->palette.data() : nullptr;
+}

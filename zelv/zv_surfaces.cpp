@@ -1,0 +1,291 @@
+// Start and end of libzelv.so, and the surfaces' life: making them, filling
+// them from bitmaps, keys, clip rectangles, locks and device contexts.
+// Called by the programs through the binding.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "pf_zelv.h"
+#include "zelv_api.h"
+#include "zv_state.h"
+
+#ifdef ZELV_HAVE_ZGDI
+#include "gdi.h"
+#endif
+
+namespace zv {
+
+namespace {
+
+std::unique_ptr<Library>& Holder() {
+  static std::unique_ptr<Library> lib;
+  return lib;
+}
+
+bool EnvOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// Surfaces 1-255 that exist; surface 0 and bad numbers give null.
+Surface* FindMadeSurface(int32_t n) {
+  return n == 0 ? nullptr : FindSurface(n);
+}
+
+// A surface that the caller may replace or delete: not pinned by a lock or
+// a device context that points into its pixels.
+bool Replaceable(Library& lib, int32_t n) {
+  const Surface* s = lib.surfaces[n].get();
+  return !s || (!s->locked && s->dc == 0);
+}
+
+// The bitmap's pixels into `surface` from its top-left corner, each colour
+// mapped to the nearest palette entry.
+int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& surface,
+                       const pf::BitmapInfo& bmp) {
+  if (bmp.width <= 0 || bmp.height <= 0 || !bmp.bits) return ZV_ERR_BAD_BITMAP;
+  const int32_t width = std::min(bmp.width, surface.width);
+  const int32_t height = std::min(bmp.height, surface.height);
+  if (bmp.bits_per_pixel == 8) {
+    if (bmp.pitch < bmp.width || bmp.color_count < 0 || (bmp.color_count > 0 && !bmp.colors)) {
+      return ZV_ERR_BAD_BITMAP;
+    }
+    uint8_t map[256];
+    for (int i = 0; i < 256; ++i) {
+      // Indices beyond the bitmap's table have no colour of their own: black.
+      const uint32_t argb = i < bmp.color_count ? bmp.colors[i] : 0;
+      const uint8_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+      const ZVPaletteEntry& same = palette[i];
+      if (same.red == r && same.green == g && same.blue == b) {
+        map[i] = static_cast<uint8_t>(i);  // a picture made for this palette stays as it is
+      } else {
+        map[i] = NearestIndex(palette, r | (g << 8) | (static_cast<uint32_t>(b) << 16));
+      }
+    }
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* s = bmp.bits + static_cast<std::ptrdiff_t>(y) * bmp.pitch;
+      uint8_t* d = surface.Row(y);
+      for (int32_t x = 0; x < width; ++x) d[x] = map[s[x]];
+    }
+    return ZV_OK;
+  }
+  if (bmp.bits_per_pixel == 32) {
+    if (bmp.pitch / 4 < bmp.width) return ZV_ERR_BAD_BITMAP;
+    std::unordered_map<uint32_t, uint8_t> seen;
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* row = bmp.bits + static_cast<std::ptrdiff_t>(y) * bmp.pitch;
+      uint8_t* d = surface.Row(y);
+      for (int32_t x = 0; x < width; ++x) {
+        uint32_t argb;
+        std::memcpy(&argb, row + 4 * x, 4);
+        const uint32_t rgb = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+        auto it = seen.find(rgb);
+        if (it == seen.end()) it = seen.emplace(rgb, NearestIndex(palette, rgb)).first;
+        d[x] = it->second;
+      }
+    }
+    return ZV_OK;
+  }
+  return ZV_ERR_BAD_BITMAP;
+}
+
+void ReleaseDC(Surface& surface) {
+#ifdef ZELV_HAVE_ZGDI
+  if (surface.dc) ZgDeleteSurfaceDC(surface.dc);
+#endif
+  surface.dc = 0;
+}
+
+}  // namespace
+
+Library* Lib() {
+  return Holder().get();
+}
+void SetLib(std::unique_ptr<Library> lib) {
+  Holder() = std::move(lib);
+}
+
+Surface* FindSurface(int32_t n) {
+  Library* lib = Lib();
+  if (!lib || n < 0 || n >= kSurfaceCount) return nullptr;
+  return lib->surfaces[n].get();
+}
+
+std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
+  auto surface = std::unique_ptr<Surface>(new (std::nothrow) Surface);
+  if (!surface) return nullptr;
+  surface->width = width;
+  surface->height = height;
+  surface->pitch = (width + 15) & ~15;
+  const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * height;
+  surface->pixels.reset(new (std::nothrow) uint8_t[bytes]);
+  if (!surface->pixels) return nullptr;
+  std::memset(surface->pixels.get(), 0, bytes);
+  surface->clip = {0, 0, width, height};
+  return surface;
+}
+
+}  // namespace zv
+
+using zv::FindSurface;
+using zv::Lib;
+
+ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
+  if (Lib()) return ZV_ERR_ALREADY_INITIALISED;
+  if (mode != 1 && mode != 2) return ZV_ERR_BAD_ARGUMENT;
+  auto lib = std::unique_ptr<zv::Library>(new (std::nothrow) zv::Library);
+  if (!lib) return ZV_ERR_NO_MEMORY;
+  lib->surfaces[0] = zv::MakeSurface(zv::kScreenWidth, zv::kScreenHeight);
+  if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
+  zv::DefaultPalette(lib->palette);
+  lib->plain_pixels = zv::EnvOn("ZELV_PLAIN_PIXELS");
+  if (window != 0) {
+    if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;
+    lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
+                                     zv::kScreenHeight);
+    if (!lib->display) return ZV_ERR_DISPLAY;
+    lib->losses_seen = pf::DisplayLossCount(lib->display);
+  }
+  zv::SetLib(std::move(lib));
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVEnd(void) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  for (auto& surface : lib->surfaces) {
+    if (surface) zv::ReleaseDC(*surface);
+  }
+  if (lib->display) pf::DetachDisplay(lib->display);
+  zv::SetLib(nullptr);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (surface <= 0 || surface >= zv::kSurfaceCount) return ZV_ERR_BAD_SURFACE;
+  if (width <= 0 || height <= 0 || width > zv::kMaxSide || height > zv::kMaxSide) {
+    return ZV_ERR_BAD_ARGUMENT;
+  }
+  if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  auto made = zv::MakeSurface(width, height);
+  if (!made) return ZV_ERR_NO_MEMORY;
+  lib->surfaces[surface] = std::move(made);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVDeleteSurface(int32_t surface) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (!zv::FindMadeSurface(surface)) return ZV_ERR_BAD_SURFACE;
+  if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  lib->surfaces[surface].reset();
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width, int32_t height) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (surface <= 0 || surface >= zv::kSurfaceCount) return ZV_ERR_BAD_SURFACE;
+  if (width <= 0 || height <= 0 || width > zv::kMaxSide || height > zv::kMaxSide) {
+    return ZV_ERR_BAD_ARGUMENT;
+  }
+  if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  pf::BitmapInfo info;
+  if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
+  auto made = zv::MakeSurface(width, height);
+  if (!made) return ZV_ERR_NO_MEMORY;
+  // Fill the new surface first, so that a failure leaves the old one in place.
+  const int32_t result = zv::CopyBitmapInto(lib->palette, *made, info);
+  if (result < 0) return result;
+  lib->surfaces[surface] = std::move(made);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVCopyBitmap(int32_t surface, intptr_t bitmap) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  pf::BitmapInfo info;
+  if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
+  return zv::CopyBitmapInto(Lib()->palette, *s, info);
+}
+
+ZV_EXPORT int32_t ZVSetColorKey(int32_t surface, int32_t key) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  if (key < -1 || key > 255) return ZV_ERR_BAD_ARGUMENT;
+  s->key = key == -1 ? lib->matched : key;
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVSetClipRect(int32_t surface, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Rect clip{std::max(left, 0), std::max(top, 0), std::min(right, s->width),
+                std::min(bottom, s->height)};
+  if (clip.Empty()) clip = {0, 0, 0, 0};
+  s->clip = clip;
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVResetClipRect(int32_t surface) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  s->clip = {0, 0, s->width, s->height};
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVLock(int32_t surface) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  if (s->locked) return ZV_ERR_BUSY;
+  s->locked = true;
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVUnlock(int32_t surface) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  if (!s->locked) return ZV_ERR_BAD_ARGUMENT;
+  s->locked = false;
+  return ZV_OK;
+}
+
+ZV_EXPORT uint8_t* ZVGetSurfacePtr(int32_t surface, int32_t* width, int32_t* height,
+                                   int32_t* pitch) {
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return nullptr;
+  if (width) *width = s->width;
+  if (height) *height = s->height;
+  if (pitch) *pitch = s->pitch;
+  return s->pixels.get();
+}
+
+ZV_EXPORT intptr_t ZVGetDC(int32_t surface) {
+  zv::Surface* s = FindSurface(surface);
+  if (!s || s->dc) return 0;
+#ifdef ZELV_HAVE_ZGDI
+  s->dc = ZgCreateSurfaceDC(s->pixels.get(), s->width, s->height, s->pitch,
+                            reinterpret_cast<const uint8_t*>(Lib()->palette.data()));
+#endif
+  return s->dc;
+}
+
+ZV_EXPORT int32_t ZVReleaseDC(int32_t surface, intptr_t dc) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  zv::Surface* s = FindSurface(surface);
+  if (!s) return ZV_ERR_BAD_SURFACE;
+  if (dc == 0 || dc != s->dc) return ZV_ERR_BAD_ARGUMENT;
+  zv::ReleaseDC(*s);
+  return ZV_OK;
+}
