@@ -86,8 +86,8 @@ bool RemoveFont(Handle font) {
 Handle StockFontHandle() {
   Tables& tables = TablesLocked();
   if (tables.stock_font == 0)
-    tables.stock_font = AddFont(
-        MakeFont(kStockHeight, 0, kStockWeight, false, false, false, kStockCharset, 0, "System"));
+    tables.stock_font = AddFont(MakeFont(kStockHeight, 0, 0, kStockWeight, false, false, false,
+                                         kStockCharset, 0, "System"));
   return tables.stock_font;
 }
 

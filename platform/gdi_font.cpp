@@ -242,9 +242,18 @@ std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
                        : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   real->embolden_ = key.bold && !face_bold;
   real->oblique_ = key.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
-  if (real->oblique_) {
-    FT_Matrix shear = {0x10000, kObliqueShear, 0, 0x10000};
-    FT_Set_Transform(face, &shear, nullptr);
+  if (key.escapement != 0) {
+    double angle = key.escapement * (M_PI / 1800.0);
+    real->cos_ = std::cos(angle);
+    real->sin_ = std::sin(angle);
+  }
+  if (real->oblique_ || key.escapement != 0) {
+    // Rotation after shear, in FreeType's y-up space.
+    double shear = real->oblique_ ? kObliqueShear / 65536.0 : 0.0;
+    double c = real->cos_, s = real->sin_;
+    auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+    FT_Matrix m = {fixed(c), fixed(c * shear - s), fixed(s), fixed(s * shear + c)};
+    FT_Set_Transform(face, &m, nullptr);
   }
 
   // Underline and strike-out as offsets from the top of the cell, kept
@@ -272,7 +281,13 @@ Glyph RealFont::Render(char32_t code) {
   if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
   FT_GlyphSlot slot = face_->glyph;
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
-  glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+  // With a rotation set, FreeType turns the advance too.
+  glyph.step_x_26_6 = slot->advance.x;
+  glyph.step_y_26_6 = -slot->advance.y;
+  glyph.advance =
+      key_.escapement == 0
+          ? static_cast<int32_t>((slot->advance.x + 32) >> 6)
+          : static_cast<int32_t>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64));
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
   // A synthesised bold doubles every stroke one pixel to the right, so the
@@ -283,6 +298,8 @@ Glyph RealFont::Render(char32_t code) {
   glyph.rows = static_cast<int32_t>(bitmap.rows);
   glyph.width = static_cast<int32_t>(bitmap.width) + (bitmap.width > 0 ? extra : 0);
   glyph.advance += extra;
+  glyph.step_x_26_6 += std::lround(extra * 64 * cos_);
+  glyph.step_y_26_6 -= std::lround(extra * 64 * sin_);
   glyph.ink.assign(static_cast<size_t>(glyph.width) * glyph.rows, 0);
   for (int32_t row = 0; row < glyph.rows; ++row) {
     const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
@@ -304,9 +321,10 @@ const Glyph& RealFont::GlyphFor(char32_t code) {
   return glyphs_.emplace(code, Render(code)).first->second;
 }
 
-std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weight, bool italic,
-                                     bool underline, bool strike_out, uint32_t charset,
-                                     uint32_t pitch_and_family, const std::string& face_utf8) {
+std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t escapement,
+                                     int32_t weight, bool italic, bool underline, bool strike_out,
+                                     uint32_t charset, uint32_t pitch_and_family,
+                                     const std::string& face_utf8) {
   auto font = std::make_shared<Font>();
   font->underline = underline;
   font->strike_out = strike_out;
@@ -327,6 +345,7 @@ std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weig
   key.width = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{width}), kMaxPixelSize));
   key.bold = name.bold || resolved->force_bold;
   key.italic = italic;
+  key.escapement = static_cast<int32_t>(((int64_t{escapement} % 3600) + 3600) % 3600);
   font->real = CachedRealFont(key);
   return font;
 }
@@ -339,10 +358,10 @@ std::intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement, int
                           int32_t weight, uint32_t italic, uint32_t underline, uint32_t strike_out,
                           uint32_t charset, uint32_t out_precision, uint32_t clip_precision,
                           uint32_t quality, uint32_t pitch_and_family, const char* face) {
-  // Text on these surfaces always runs left to right, and an 8-bit surface
-  // takes no anti-aliasing, so the angles, precisions and quality change
+  // The orientation of each character follows the escapement, as on the
+  // original platform outside its advanced graphics mode; an 8-bit surface
+  // takes no anti-aliasing, so the precisions and the quality change
   // nothing.
-  (void)escapement;
   (void)orientation;
   (void)out_precision;
   (void)clip_precision;
@@ -351,7 +370,7 @@ std::intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement, int
   std::string face_utf8 = Cp932ToUtf8(face);
   std::lock_guard guard(TableLock());
   std::shared_ptr<const Font> font =
-      MakeFont(height, width, weight, italic != 0, underline != 0, strike_out != 0, charset & 0xFF,
-               pitch_and_family & 0xFF, face_utf8);
+      MakeFont(height, width, escapement, weight, italic != 0, underline != 0, strike_out != 0,
+               charset & 0xFF, pitch_and_family & 0xFF, face_utf8);
   return AddFont(std::move(font));
 }

@@ -23,7 +23,10 @@ struct Glyph {
   int32_t top = 0;
   int32_t width = 0;
   int32_t rows = 0;
-  int32_t advance = 0;  // whole pixels
+  int32_t advance = 0;  // whole pixels along the line of text
+  // The advance as a vector in 26.6 pixels, y down, for rotated text.
+  int64_t step_x_26_6 = 0;
+  int64_t step_y_26_6 = 0;
   std::vector<uint8_t> ink;
 };
 
@@ -42,6 +45,7 @@ class RealFont {
     // synthesised.
     bool bold = false;
     bool italic = false;
+    int32_t escapement = 0;  // tenths of a degree anticlockwise, 0..3599
     bool operator==(const Key&) const = default;
   };
 
@@ -65,6 +69,10 @@ class RealFont {
   int32_t underline_thickness() const { return underline_thickness_; }
   int32_t strike_thickness() const { return strike_thickness_; }
   const Key& key() const { return key_; }
+  // Direction of the line of text and of "down" across it, on the surface
+  // (y down): (cos, -sin) and (sin, cos) of the escapement.
+  double cos() const { return cos_; }
+  double sin() const { return sin_; }
   size_t cached_glyphs() const { return glyphs_.size(); }
 
   static constexpr char32_t kInvalidChar = 0xFFFFFFFF;
@@ -86,6 +94,8 @@ class RealFont {
   int32_t strike_thickness_ = 1;
   bool embolden_ = false;
   bool oblique_ = false;
+  double cos_ = 1.0;
+  double sin_ = 0.0;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
@@ -99,8 +109,9 @@ struct Font {
 
 // Builds the font that the arguments of CreateFontA ask for. Caller holds
 // TableLock().
-std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t weight, bool italic,
-                                     bool underline, bool strike_out, uint32_t charset,
-                                     uint32_t pitch_and_family, const std::string& face_utf8);
+std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t escapement,
+                                     int32_t weight, bool italic, bool underline, bool strike_out,
+                                     uint32_t charset, uint32_t pitch_and_family,
+                                     const std::string& face_utf8);
 
 }  // namespace zgdi

@@ -3,6 +3,7 @@
 // half decodes, measures and clips; the pixel routines below it trust their
 // rectangles.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gdi_font.h"
@@ -79,6 +80,53 @@ void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, cons
   }
 }
 
+// A rectangle turned by the escapement: the points o + u * dir + v * down
+// with u in [u0, u1) and v in [v0, v1), dir = (cos, -sin), down = (sin,
+// cos). A pixel belongs to it when its centre does. Rows and columns are
+// clipped to the surface before any pixel is touched.
+struct Turned {
+  double ox, oy, cos, sin;
+};
+
+void FillTurned(const Surface& s, const Turned& t, double u0, double u1, double v0, double v1,
+                uint8_t index) {
+  if (u0 >= u1 || v0 >= v1) return;
+  double dx = t.cos, dy = -t.sin;  // along the line
+  double nx = t.sin, ny = t.cos;   // down across it
+  double ys[4];
+  int k = 0;
+  for (double u : {u0, u1})
+    for (double v : {v0, v1}) ys[k++] = t.oy + u * dy + v * ny;
+  double top = std::min({ys[0], ys[1], ys[2], ys[3]});
+  double bottom = std::max({ys[0], ys[1], ys[2], ys[3]});
+  int64_t row0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(top)));
+  int64_t row1 = std::min<int64_t>(s.height, static_cast<int64_t>(std::ceil(bottom)));
+  for (int64_t y = row0; y < row1; ++y) {
+    double yc = static_cast<double>(y) + 0.5;
+    double lo = -1e300, hi = 1e300;
+    // Each band a * xc + b in [low, high) limits the row's centres xc.
+    auto band = [&](double a, double b, double low, double high) {
+      if (std::fabs(a) < 1e-12) {
+        if (b < low || b >= high) hi = lo;
+        return;
+      }
+      double x1 = (low - b) / a, x2 = (high - b) / a;
+      lo = std::max(lo, std::min(x1, x2));
+      hi = std::min(hi, std::max(x1, x2));
+    };
+    band(dx, (yc - t.oy) * dy - t.ox * dx, u0, u1);
+    band(nx, (yc - t.oy) * ny - t.ox * nx, v0, v1);
+    if (lo >= hi) continue;
+    double first = std::max(std::ceil(lo - 0.5), 0.0);
+    double end = std::min(std::ceil(hi - 0.5), static_cast<double>(s.width));
+    if (first >= end) continue;
+    int64_t x0 = static_cast<int64_t>(first), x1 = static_cast<int64_t>(end);
+    Span span{static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1),
+              static_cast<int32_t>(y + 1)};
+    FillSpan(s, span, index);
+  }
+}
+
 // Calls `each` with every character of the text, invalid bytes included.
 template <typename Each>
 void ForEachChar(const uint8_t* text, size_t length, Each each) {
@@ -88,6 +136,77 @@ void ForEachChar(const uint8_t* text, size_t length, Each each) {
     each(c.code == kInvalidSjis ? RealFont::kInvalidChar : c.code);
     i += static_cast<size_t>(c.length);
   }
+}
+
+// Text along the surface's rows: every position is a whole pixel, so the
+// box, the glyphs and the lines land exactly.
+void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t x, int32_t y,
+               const uint8_t* bytes, size_t length, bool opaque, uint8_t text_index,
+               uint8_t bk_index) {
+  int64_t extent = 0;
+  ForEachChar(bytes, length, [&](char32_t code) { extent += real.GlyphFor(code).advance; });
+  int64_t left = x, top = y;
+  int64_t right = left + extent, bottom = top + real.cell_height();
+
+  Span span;
+  if (opaque && ClipToSurface(surface, left, top, right, bottom, &span))
+    FillSpan(surface, span, bk_index);
+
+  int64_t pen = left;
+  int64_t baseline = top + real.ascent();
+  ForEachChar(bytes, length, [&](char32_t code) {
+    const Glyph& glyph = real.GlyphFor(code);
+    int64_t gx = pen + glyph.left, gy = baseline - glyph.top;
+    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
+      InkGlyph(surface, glyph, gx, gy, span, text_index);
+    pen += glyph.advance;
+  });
+
+  if (font.underline) {
+    int64_t line = top + real.underline_top();
+    if (ClipToSurface(surface, left, line, right, line + real.underline_thickness(), &span))
+      FillSpan(surface, span, text_index);
+  }
+  if (font.strike_out) {
+    int64_t line = top + real.strike_top();
+    if (ClipToSurface(surface, left, line, right, line + real.strike_thickness(), &span))
+      FillSpan(surface, span, text_index);
+  }
+}
+
+// Text turned by the font's escapement about the top-left of its cell.
+void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_t x, int32_t y,
+                const uint8_t* bytes, size_t length, bool opaque, uint8_t text_index,
+                uint8_t bk_index) {
+  Turned turned{static_cast<double>(x), static_cast<double>(y), real.cos(), real.sin()};
+  int64_t step_x = 0, step_y = 0;
+  ForEachChar(bytes, length, [&](char32_t code) {
+    const Glyph& glyph = real.GlyphFor(code);
+    step_x += glyph.step_x_26_6;
+    step_y += glyph.step_y_26_6;
+  });
+  // The length of the line: the whole advance taken along its direction.
+  double extent =
+      (static_cast<double>(step_x) * turned.cos - static_cast<double>(step_y) * turned.sin) / 64.0;
+  if (opaque) FillTurned(surface, turned, 0, extent, 0, real.cell_height(), bk_index);
+
+  double pen_x = x + real.ascent() * turned.sin;
+  double pen_y = y + real.ascent() * turned.cos;
+  Span span;
+  ForEachChar(bytes, length, [&](char32_t code) {
+    const Glyph& glyph = real.GlyphFor(code);
+    int64_t gx = std::llround(pen_x) + glyph.left, gy = std::llround(pen_y) - glyph.top;
+    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
+      InkGlyph(surface, glyph, gx, gy, span, text_index);
+    pen_x += glyph.step_x_26_6 / 64.0;
+    pen_y += glyph.step_y_26_6 / 64.0;
+  });
+  if (font.underline)
+    FillTurned(surface, turned, 0, extent, real.underline_top(),
+               real.underline_top() + real.underline_thickness(), text_index);
+  if (font.strike_out)
+    FillTurned(surface, turned, 0, extent, real.strike_top(),
+               real.strike_top() + real.strike_thickness(), text_index);
 }
 
 }  // namespace
@@ -112,34 +231,12 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   uint8_t text_index = NearestIndex(context->palette, context->text_color);
   uint8_t bk_index = NearestIndex(context->palette, context->bk_color);
 
-  int64_t extent = 0;
-  ForEachChar(bytes, length, [&](char32_t code) { extent += real->GlyphFor(code).advance; });
-  int64_t left = x, top = y;
-  int64_t right = left + extent, bottom = top + real->cell_height();
-
-  Span span;
-  if (context->bk_mode == 2 && ClipToSurface(surface, left, top, right, bottom, &span))
-    FillSpan(surface, span, bk_index);
-
-  int64_t pen = left;
-  int64_t baseline = top + real->ascent();
-  ForEachChar(bytes, length, [&](char32_t code) {
-    const Glyph& glyph = real->GlyphFor(code);
-    int64_t gx = pen + glyph.left, gy = baseline - glyph.top;
-    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
-      InkGlyph(surface, glyph, gx, gy, span, text_index);
-    pen += glyph.advance;
-  });
-
-  if (font->underline) {
-    int64_t line = top + real->underline_top();
-    if (ClipToSurface(surface, left, line, right, line + real->underline_thickness(), &span))
-      FillSpan(surface, span, text_index);
-  }
-  if (font->strike_out) {
-    int64_t line = top + real->strike_top();
-    if (ClipToSurface(surface, left, line, right, line + real->strike_thickness(), &span))
-      FillSpan(surface, span, text_index);
+  if (real->key().escapement == 0) {
+    DrawLevel(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,
+              bk_index);
+  } else {
+    DrawTurned(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,
+               bk_index);
   }
   return 1;
 }

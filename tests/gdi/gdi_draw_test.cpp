@@ -451,3 +451,61 @@ TEST(GdiTextOut, OverlayReadOutStandsInABlackBoxAtTheOrigin) {
 
 }  // namespace
 }  // namespace gdi_test
+
+namespace gdi_test {
+namespace {
+
+// The escapement turns the whole line about the top-left of its cell,
+// anticlockwise on the screen; a quarter turn lands the box exactly.
+TEST(GdiTextOut, EscapementTurnsTheLineAboutTheCellsTopLeft) {
+  const std::string text = Sjis("Hiサ");
+  std::intptr_t level = MakeFont(20, kGothic);
+  Canvas::Box flat = OpaqueBox(level, text);
+  int32_t length = flat.x1 - flat.x0;
+  Inked level_ink(level, text);
+  constexpr int32_t x = 100, y = 100, cell = 20;
+  struct Case {
+    int32_t escapement;
+    Canvas::Box box;
+  };
+  const Case cases[] = {
+      {900, {x, y - length, x + cell, y}},  {1800, {x - length, y - cell, x, y}},
+      {2700, {x - cell, y, x, y + length}}, {-900, {x - cell, y, x, y + length}},
+      {3600, {x, y, x + length, y + cell}}, {-7200, {x, y, x + length, y + cell}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escapement);
+    std::intptr_t font = CreateFontA(20, 0, c.escapement, c.escapement, 400, 0, 0, 0, 128, 0, 0, 0,
+                                     0, Sjis(kGothic).c_str());
+    Scene scene(240, 240, font);
+    Draw(scene.canvas.dc(), x, y, text);
+    Canvas::Box box;
+    ASSERT_TRUE(scene.canvas.Changed(&box));
+    EXPECT_NEAR(box.x0, c.box.x0, 1);
+    EXPECT_NEAR(box.y0, c.box.y0, 1);
+    EXPECT_NEAR(box.x1, c.box.x1, 1);
+    EXPECT_NEAR(box.y1, c.box.y1, 1);
+    int32_t ink = scene.canvas.Count(kBlue), flat_ink = level_ink.canvas.Count(kBlue);
+    EXPECT_NEAR(ink, flat_ink, flat_ink / 8);
+    EXPECT_EQ(scene.canvas.Count(kBlue) + scene.canvas.Count(kRed),
+              (box.x1 - box.x0) * (box.y1 - box.y0));
+  }
+}
+
+// Turned text near and past every edge, with lines and a box, writes
+// nothing outside the surface.
+TEST(GdiTextOut, TurnedTextClipsAtEveryEdge) {
+  const std::string text = Sjis("Ag－サイズ切り替え");
+  for (int32_t escapement : {150, 450, 900, 1350, 2000, 2700, 3300}) {
+    std::intptr_t font =
+        CreateFontA(-18, 0, escapement, 0, 700, 1, 1, 1, 128, 0, 0, 0, 0, Sjis(kGothic).c_str());
+    Scene scene(48, 32, font);
+    for (int32_t px : {-150, -20, -3, 0, 10, 45, 47, 60, 200, INT_MIN, INT_MAX})
+      for (int32_t py : {-150, -10, 0, 16, 31, 40, 200, INT_MIN, INT_MAX})
+        EXPECT_NE(Draw(scene.canvas.dc(), px, py, text), 0);
+    EXPECT_TRUE(scene.canvas.GuardsIntact()) << escapement;
+  }
+}
+
+}  // namespace
+}  // namespace gdi_test
