@@ -275,9 +275,28 @@ std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
   return real;
 }
 
+RealFont* RealFont::Fallback() {
+  if (!fallback_tried_) {
+    fallback_tried_ = true;
+    std::optional<ResolvedFace> resolved =
+        Resolve({"", key_.bold, key_.italic, kShiftJisCharset, 0});
+    if (resolved && (resolved->file != key_.file || resolved->index != key_.index)) {
+      Key key = key_;
+      key.file = resolved->file;
+      key.index = resolved->index;
+      fallback_ = CachedRealFont(key);
+    }
+  }
+  return fallback_.get();
+}
+
 Glyph RealFont::Render(char32_t code) {
   Glyph glyph;
   FT_UInt index = code == kInvalidChar ? 0 : FT_Get_Char_Index(face_, code);
+  if (index == 0 && code != kInvalidChar) {
+    RealFont* other = Fallback();
+    if (other != nullptr && FT_Get_Char_Index(other->face_, code) != 0) return other->Render(code);
+  }
   if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
   FT_GlyphSlot slot = face_->glyph;
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;

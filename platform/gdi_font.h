@@ -83,6 +83,10 @@ class RealFont {
  private:
   RealFont() = default;
   Glyph Render(char32_t code);
+  // A Japanese face at the same size and style for the characters that this
+  // face lacks, as the original platform links fonts; nullptr when there is
+  // none or this is it.
+  RealFont* Fallback();
 
   FT_Face face_ = nullptr;
   Key key_;
@@ -97,6 +101,8 @@ class RealFont {
   double cos_ = 1.0;
   double sin_ = 0.0;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  std::shared_ptr<RealFont> fallback_;
+  bool fallback_tried_ = false;
 };
 
 // What a font handle stands for. `real` may be null when no face could be

@@ -509,3 +509,24 @@ TEST(GdiTextOut, TurnedTextClipsAtEveryEdge) {
 
 }  // namespace
 }  // namespace gdi_test
+
+namespace gdi_test {
+namespace {
+
+// A face without Japanese, asked for without the Japanese character set,
+// still draws Japanese: the missing characters come from a Japanese face.
+TEST(GdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
+  for (const char* face : {"System", "DejaVu Sans", "Terminal"}) {
+    SCOPED_TRACE(face);
+    auto make = [&] { return CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face); };
+    Inked sa(make(), Sjis("サ")), i(make(), Sjis("イ"));
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 300; ++x) differ += sa.canvas.at(x, y) != i.canvas.at(x, y);
+    EXPECT_GT(sa.canvas.Count(kBlue), 10);
+    EXPECT_GT(differ, 10);
+  }
+}
+
+}  // namespace
+}  // namespace gdi_test
