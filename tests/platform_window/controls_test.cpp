@@ -1,0 +1,201 @@
+// The picture box (bitmap handle, auto size, border) and the list box
+// (handle handed on, lines added by handle, order, font).
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontInfo>
+#include <QListWidget>
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+#include "pf_bitmap.h"
+#include "pf_handles.h"
+#include "pf_window.h"
+#include "pf_window_internal.h"
+#include "pf_zelv.h"
+#include "test_forms.h"
+
+namespace {
+
+using pf_test::RecordingForm;
+
+void Put16(std::vector<unsigned char>& b, uint16_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back(v >> 8);
+}
+void Put32(std::vector<unsigned char>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// An 8-bit BMP of odd width with distinct colours per pixel, bottom-up rows
+// padded to four bytes, as a picture box is given.
+std::vector<unsigned char> MakeBmp8(int width, int height) {
+  const int row = (width + 3) / 4 * 4;
+  const uint32_t offset = 14 + 40 + 256 * 4;
+  std::vector<unsigned char> b;
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, offset + row * height);  // file size
+  Put32(b, 0);                      // reserved
+  Put32(b, offset);                 // pixel data offset
+  Put32(b, 40);                     // header size
+  Put32(b, width);
+  Put32(b, height);
+  Put16(b, 1);  // planes
+  Put16(b, 8);  // bits per pixel
+  Put32(b, 0);  // no compression
+  Put32(b, row * height);
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, 256);
+  Put32(b, 0);
+  for (int i = 0; i < 256; ++i) Put32(b, (i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF));
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < row; ++x)
+      b.push_back(x < width ? static_cast<unsigned char>(y * 16 + x) : 0);
+  }
+  return b;
+}
+
+TEST(PictureBox, HoldsTheBitmapSizesItselfAndGivesItsHandle) {
+  RecordingForm form;
+  pf::PictureBox picture(form, 120, 240, 1020, 540);
+  QWidget* widget = pf::detail::LookupWidget(picture.hWnd(), pf::detail::WidgetKind::kPictureBox);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->geometry(), QRect(8, 16, 68, 36));
+  EXPECT_EQ(picture.Picture(), 0);
+
+  const std::vector<unsigned char> bmp = MakeBmp8(5, 3);
+  ASSERT_TRUE(picture.SetPicture(bmp.data(), bmp.size()));
+  const pf::Handle bitmap = picture.Picture();
+  pf::BitmapInfo info;
+  ASSERT_TRUE(pf::GetBitmap(bitmap, &info));
+  EXPECT_EQ(info.width, 5);
+  EXPECT_EQ(info.height, 3);
+  EXPECT_EQ(info.bits_per_pixel, 8);
+  // The picture and a two-pixel border on each side, at the same place.
+  EXPECT_EQ(widget->geometry(), QRect(8, 16, 9, 7));
+
+  // What the box shows: each pixel's own colour inside the border.
+  form.Show();
+  const QImage shown = widget->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(9, 7));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const int i = y * 16 + x;
+      EXPECT_EQ(shown.pixel(2 + x, 2 + y) & 0xFFFFFF,
+                static_cast<QRgb>((i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF)))
+          << x << "," << y;
+    }
+  }
+
+  // A bad image changes nothing.
+  const unsigned char junk[] = {'B', 'M', 1, 2, 3};
+  EXPECT_FALSE(picture.SetPicture(junk, sizeof junk));
+  EXPECT_FALSE(picture.SetPicture(nullptr, 0));
+  EXPECT_EQ(picture.Picture(), bitmap);
+  EXPECT_EQ(widget->size(), QSize(9, 7));
+
+  // The box is a control, not a form or a list box.
+  EXPECT_EQ(pf::FormClientWidget(picture.hWnd()), nullptr);
+  EXPECT_EQ(pf::ListBoxWidget(picture.hWnd()), nullptr);
+  EXPECT_EQ(pf::FormClientWidget(bitmap), nullptr);
+}
+
+TEST(PictureBox, BitmapOutlivesTheUnloadAndGoesWithTheBox) {
+  RecordingForm form;
+  pf::Handle bitmap = 0;
+  pf::Handle box = 0;
+  {
+    pf::PictureBox picture(form, 0, 0, 300, 300);
+    const std::vector<unsigned char> bmp = MakeBmp8(64, 32);
+    ASSERT_TRUE(picture.SetPicture(bmp.data(), bmp.size()));
+    bitmap = picture.Picture();
+    box = picture.hWnd();
+    form.Show();
+    form.Unload();
+    pf::DoEvents();
+    pf::BitmapInfo info;
+    // The unload handler hands the bitmap on (ZVEnd may read it last).
+    EXPECT_TRUE(pf::GetBitmap(bitmap, &info));
+    EXPECT_EQ(picture.Picture(), bitmap);
+    EXPECT_EQ(picture.hWnd(), 0);
+    EXPECT_EQ(pf::detail::LookupWidget(box, pf::detail::WidgetKind::kPictureBox), nullptr);
+  }
+  pf::BitmapInfo info;
+  EXPECT_FALSE(pf::GetBitmap(bitmap, &info));
+}
+
+TEST(ListBox, PlaceSizeAndHandleThatCanBeHandedOn) {
+  RecordingForm form;
+  pf::ListBox list(form, 120, 120, 3255, 3570);
+  QListWidget* widget = pf::ListBoxWidget(list.hWnd());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->geometry(), QRect(8, 8, 217, 238));
+  EXPECT_EQ(widget->parentWidget(), pf::FormClientWidget(form.hWnd()));
+  EXPECT_FALSE(widget->isSortingEnabled());
+  EXPECT_EQ(pf::FormClientWidget(list.hWnd()), nullptr);
+}
+
+TEST(ListBox, LinesStayInTheOrderAdded) {
+  RecordingForm form;
+  pf::ListBox list(form, 120, 120, 3255, 3570);
+  const char* lines[] = {
+      "800 x 600  24 bit  60 Hz", "1024 x 768  24 bit  60 Hz", "640 x 480", "zzz", "AAA",
+      "ＭＳ Ｐゴシック"};
+  int index = 0;
+  for (const char* line : lines) EXPECT_EQ(pf::AddListLine(list.hWnd(), line), index++);
+  ASSERT_EQ(list.Count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list.Item(i), lines[i]);
+  EXPECT_EQ(list.Item(-1), "");
+  EXPECT_EQ(list.Item(6), "");
+}
+
+TEST(ListBox, AddListLineRefusesWhatIsNotALiveListBox) {
+  RecordingForm form;
+  pf::ListBox list(form, 0, 0, 1500, 1500);
+  pf::PictureBox picture(form, 0, 0, 300, 300);
+  const pf::Handle live = list.hWnd();
+  for (pf::Handle bad :
+       {pf::Handle{0}, pf::Handle{-1}, pf::Handle{12345}, live + 1, form.hWnd(), picture.hWnd()}) {
+    EXPECT_EQ(pf::AddListLine(bad, "x"), -1) << bad;
+  }
+  EXPECT_EQ(pf::AddListLine(live, nullptr), -1);
+  EXPECT_EQ(list.Count(), 0);
+  form.Load();
+  form.Unload();
+  EXPECT_EQ(list.hWnd(), 0);
+  EXPECT_EQ(pf::AddListLine(live, "after unload"), -1);
+  EXPECT_EQ(pf::ListBoxWidget(live), nullptr);
+  pf::DoEvents();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(ListBox, FontFromTheOriginalFaceName) {
+  RecordingForm form;
+  pf::ListBox list(form, 120, 120, 3255, 3570);
+  pf::FontSpec spec;
+  spec.face = "ＭＳ Ｐゴシック";
+  spec.points = 9.75;
+  spec.weight = 400;
+  spec.charset = 128;
+  list.SetFont(spec);
+  const QFont font = pf::ListBoxWidget(list.hWnd())->font();
+  EXPECT_EQ(font.family(), "IPAPGothic");
+  EXPECT_EQ(font.pixelSize(), 13);  // 9.75 points at 96 dots per inch
+  EXPECT_EQ(font.weight(), QFont::Normal);
+  EXPECT_FALSE(font.italic());
+  EXPECT_FALSE(font.underline());
+  EXPECT_FALSE(font.strikeOut());
+  spec.face = "Some Face";
+  spec.weight = 700;
+  spec.italic = spec.underline = spec.strikeout = true;
+  list.SetFont(spec);
+  const QFont other = pf::ListBoxWidget(list.hWnd())->font();
+  EXPECT_EQ(other.family(), "Some Face");
+  EXPECT_EQ(other.weight(), QFont::Bold);
+  EXPECT_TRUE(other.italic() && other.underline() && other.strikeOut());
+}
+
+}  // namespace

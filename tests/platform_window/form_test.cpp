@@ -1,0 +1,299 @@
+// Forms: window settings in twips, load/unload and the Close command, the
+// yield's count, handles that go stale, timers and the event loop.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "pf_handles.h"
+#include "pf_window.h"
+#include "pf_window_internal.h"
+#include "test_forms.h"
+
+namespace {
+
+using pf_test::RecordingForm;
+using pf_test::YieldUntil;
+
+struct WindowCase {
+  const char* caption;
+  int left, top, width, height;  // twips
+  QRect pixels;
+};
+
+TEST(FormWindow, CaptionFixedBorderAndClientAreaInPixels) {
+  const WindowCase cases[] = {
+      {"Zelvaneサンプル", 2400, 1920, 3375, 3330, QRect(160, 128, 225, 222)},
+      {"DirectDraw 利用可能画面モード列挙", 1500, 1500, 3480, 3855, QRect(100, 100, 232, 257)},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    RecordingForm form;
+    form.SetCaption(c.caption);
+    form.SetClientArea(c.left, c.top, c.width, c.height);
+    form.SetFixedSingle();
+    form.Show();
+    QWidget* window = pf::FormClientWidget(form.hWnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(window->geometry(), c.pixels);
+    // Not resizable: Qt tells the window manager min = max.
+    EXPECT_EQ(window->minimumSize(), c.pixels.size());
+    EXPECT_EQ(window->maximumSize(), c.pixels.size());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(window->isVisible());
+  }
+}
+
+TEST(FormWindow, FixedSingleAfterShowKeepsTheWindowShownAndFixed) {
+  RecordingForm form;
+  form.SetClientArea(150, 150, 1500, 1500);
+  form.Show();
+  form.SetFixedSingle();
+  QWidget* window = pf::FormClientWidget(form.hWnd());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->geometry(), QRect(10, 10, 100, 100));
+  EXPECT_EQ(window->maximumSize(), QSize(100, 100));
+}
+
+TEST(FormWindow, TwipsRoundToTheNearestPixel) {
+  const std::pair<int, int> cases[] = {{0, 0},  {7, 0},      {8, 1},      {15, 1},   {22, 1},
+                                       {23, 2}, {3375, 225}, {3330, 222}, {-15, -1}, {3855, 257}};
+  for (auto [twips, pixels] : cases) EXPECT_EQ(pf::detail::TwipsToPixels(twips), pixels) << twips;
+}
+
+TEST(FormLife, LoadRunsOnLoadOnceAndShowLoadsFirst) {
+  RecordingForm a;
+  a.Show();  // as on the original platform, showing an unloaded form loads it
+  EXPECT_EQ(a.loads, 1);
+  EXPECT_TRUE(a.Loaded());
+  a.Load();
+  a.Show();
+  EXPECT_EQ(a.loads, 1);
+}
+
+TEST(FormLife, DoEventsCountsLoadedFormsBeforeAndAfterUnload) {
+  EXPECT_EQ(pf::DoEvents(), 0);
+  RecordingForm a, b;
+  EXPECT_EQ(pf::DoEvents(), 0);  // made but not loaded
+  a.Load();
+  b.Load();
+  b.Show();
+  EXPECT_EQ(pf::DoEvents(), 2);
+  a.Unload();
+  EXPECT_EQ(pf::DoEvents(), 1);
+  b.Unload();
+  EXPECT_EQ(pf::DoEvents(), 0);
+  EXPECT_EQ(a.unloads, 1);
+  EXPECT_EQ(b.unloads, 1);
+}
+
+TEST(FormLife, UnloadMakesTheHandleStaleAndDestroysTheWindow) {
+  RecordingForm form;
+  form.Show();
+  const pf::Handle handle = form.hWnd();
+  ASSERT_NE(handle, 0);
+  QPointer<QWidget> window = pf::FormClientWidget(handle);
+  ASSERT_TRUE(window);
+  form.Unload();
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_FALSE(form.Loaded());
+  EXPECT_EQ(form.hWnd(), 0);
+  EXPECT_EQ(pf::FormClientWidget(handle), nullptr);
+  pf::DoEvents();
+  EXPECT_TRUE(window.isNull());
+  // Nothing brings it back, and nothing runs twice.
+  form.Unload();
+  form.Load();
+  form.Show();
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_EQ(form.loads, 1);
+  EXPECT_FALSE(form.Loaded());
+}
+
+TEST(FormLife, HandlesAreNeverReusedAndForeignHandlesGiveNothing) {
+  std::vector<pf::Handle> seen;
+  for (int i = 0; i < 20; ++i) {
+    RecordingForm form;
+    form.Load();
+    seen.push_back(form.hWnd());
+    form.Unload();
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+  for (pf::Handle h : seen) EXPECT_EQ(pf::FormClientWidget(h), nullptr);
+  RecordingForm live;
+  live.Load();
+  for (pf::Handle h : {pf::Handle{0}, pf::Handle{1}, pf::Handle{-1}, live.hWnd() + 1}) {
+    EXPECT_EQ(pf::FormClientWidget(h), nullptr) << h;
+    EXPECT_EQ(pf::ListBoxWidget(h), nullptr) << h;
+  }
+  EXPECT_EQ(pf::ListBoxWidget(live.hWnd()), nullptr);  // a form is no list box
+}
+
+TEST(FormLife, CancelInTheUnloadHandlerKeepsTheForm) {
+  RecordingForm form;
+  form.Show();
+  form.refuse_unload = -1;
+  form.Unload();
+  EXPECT_TRUE(form.Loaded());
+  EXPECT_NE(pf::FormClientWidget(form.hWnd()), nullptr);
+  form.refuse_unload = 0;
+  form.Close();
+  EXPECT_FALSE(form.Loaded());
+  EXPECT_EQ(form.unloads, 2);
+}
+
+TEST(FormLife, CloseCommandOfTheWindowUnloadsTheForm) {
+  RecordingForm form;
+  form.Show();
+  const pf::Handle handle = form.hWnd();
+  QPointer<QWidget> window = pf::FormClientWidget(handle);
+  ASSERT_TRUE(window);
+  // What the title bar's Close (WM_DELETE_WINDOW) turns into, delivered from
+  // the event queue as the window system delivers it.
+  QMetaObject::invokeMethod(window.data(), &QWidget::close, Qt::QueuedConnection);
+  EXPECT_EQ(pf::DoEvents(), 0);
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_FALSE(form.Loaded());
+  EXPECT_EQ(pf::FormClientWidget(handle), nullptr);
+  pf::DoEvents();
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST(FormLife, DestroyingALoadedFormLeavesNoLoadedForm) {
+  {
+    auto form = std::make_unique<RecordingForm>();
+    form->Show();
+    EXPECT_EQ(pf::DoEvents(), 1);
+  }
+  EXPECT_EQ(pf::DoEvents(), 0);
+}
+
+// ---- Timers ----------------------------------------------------------------
+
+class CountingTimer : public pf::Timer {
+ public:
+  CountingTimer(pf::Form& form, int interval, bool enabled) : pf::Timer(form, interval, enabled) {}
+  int ticks = 0;
+  std::function<void()> on_tick;
+
+ protected:
+  void OnTimer() override {
+    ++ticks;
+    if (on_tick) on_tick();
+  }
+};
+
+TEST(FormTimer, TicksOnlyWhileTheFormIsLoadedAndEnabled) {
+  RecordingForm form;
+  CountingTimer timer(form, 5, true);
+  EXPECT_TRUE(timer.Enabled());
+  QThread::msleep(30);
+  pf::DoEvents();
+  EXPECT_EQ(timer.ticks, 0) << "ticked before the form was loaded";
+  form.Load();
+  EXPECT_TRUE(YieldUntil([&] { return timer.ticks >= 3; }));
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Enabled());
+  int before = timer.ticks;
+  QThread::msleep(30);
+  pf::DoEvents();
+  EXPECT_EQ(timer.ticks, before);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(YieldUntil([&] { return timer.ticks > before; }));
+  form.Unload();
+  before = timer.ticks;
+  QThread::msleep(30);
+  pf::DoEvents();
+  EXPECT_EQ(timer.ticks, before) << "ticked after unload";
+}
+
+TEST(FormTimer, ZeroIntervalNeverTicks) {
+  RecordingForm form;
+  CountingTimer timer(form, 0, true);
+  form.Load();
+  QThread::msleep(20);
+  pf::DoEvents();
+  EXPECT_EQ(timer.ticks, 0);
+}
+
+TEST(FormTimer, AHandlerThatYieldsIsNotEnteredAgainByItsOwnTicks) {
+  RecordingForm form;
+  CountingTimer timer(form, 1, true);
+  int depth = 0, deepest = 0, other_ticks = 0;
+  CountingTimer other(form, 1, true);
+  other.on_tick = [&] { ++other_ticks; };
+  timer.on_tick = [&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    // A frame loop: yield many times within the one tick.
+    if (timer.ticks == 1) YieldUntil([&] { return other_ticks >= 5; });
+    --depth;
+  };
+  form.Load();
+  EXPECT_TRUE(YieldUntil([&] { return timer.ticks >= 2; }));
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(other_ticks, 5) << "other timers tick inside the yield";
+}
+
+TEST(FormTimer, FrameLoopInATickEndsWhenTheWindowIsClosedAndRunReturns) {
+  RecordingForm form;
+  CountingTimer timer(form, 10, true);
+  int frames = 0;
+  int32_t last_yield = -1;
+  timer.on_tick = [&] {
+    timer.SetEnabled(false);
+    for (;;) {
+      ++frames;
+      if (frames == 3) {
+        QMetaObject::invokeMethod(pf::FormClientWidget(form.hWnd()), &QWidget::close,
+                                  Qt::QueuedConnection);
+      }
+      last_yield = pf::DoEvents();
+      if (last_yield == 0) return;
+    }
+  };
+  form.Show();
+  EXPECT_EQ(pf::Run(), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(last_yield, 0);
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_EQ(timer.ticks, 1);
+}
+
+TEST(FormLife, RunReturnsAtOnceWithoutLoadedForms) {
+  RecordingForm form;
+  EXPECT_EQ(pf::Run(), 0);
+  form.Load();
+  form.Unload();
+  EXPECT_EQ(pf::Run(), 0);
+}
+
+TEST(FormLife, RunEndsWhenTheLastOfSeveralFormsUnloads) {
+  RecordingForm a, b;
+  CountingTimer timer(a, 5, true);
+  timer.on_tick = [&] {
+    if (timer.ticks == 1) b.Unload();
+    if (timer.ticks == 3) a.Unload();
+  };
+  a.Show();
+  b.Show();
+  EXPECT_EQ(pf::Run(), 0);
+  EXPECT_EQ(timer.ticks, 3);
+  EXPECT_FALSE(a.Loaded());
+  EXPECT_FALSE(b.Loaded());
+}
+
+}  // namespace
