@@ -38,8 +38,10 @@ struct Tables {
   }
 };
 
+// Never destroyed: a context may be given back by another library's static
+// destructor after this library's would have run.
 Tables& TablesLocked() {
-  static Tables tables;
+  static Tables& tables = *new Tables;
   return tables;
 }
 
@@ -53,7 +55,7 @@ constexpr uint32_t kStockCharset = 128;
 }  // namespace
 
 std::mutex& TableLock() {
-  static std::mutex lock;
+  static std::mutex& lock = *new std::mutex;
   return lock;
 }
 

@@ -147,7 +147,7 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
 // fontconfig answers in a millisecond or so; the demo asks the same
 // question every frame.
 std::optional<ResolvedFace> Resolve(const NameKey& key) {
-  static std::list<std::pair<NameKey, std::optional<ResolvedFace>>> cache;
+  static auto& cache = *new std::list<std::pair<NameKey, std::optional<ResolvedFace>>>;
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if (it->first == key) {
       cache.splice(cache.begin(), cache, it);
@@ -164,7 +164,8 @@ std::optional<ResolvedFace> Resolve(const NameKey& key) {
 // --- Faces at a size ------------------------------------------------------
 
 std::shared_ptr<RealFont> CachedRealFont(const RealFont::Key& key) {
-  static std::list<std::shared_ptr<RealFont>> cache;
+  // Never destroyed, like the FreeType library that its faces need.
+  static auto& cache = *new std::list<std::shared_ptr<RealFont>>;
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if ((*it)->key() == key) {
       cache.splice(cache.begin(), cache, it);
