@@ -1,10 +1,11 @@
 // Start and end of libzelv.so, and the surfaces' life: making them, filling
 // them from bitmaps, keys, clip rectangles, locks and device contexts.
 // Called by the programs through the binding.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "pf_zelv.h"
 #include "zelv_api.h"
@@ -72,7 +73,10 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
   }
   if (bmp.bits_per_pixel == 32) {
     if (bmp.pitch / 4 < bmp.width) return ZV_ERR_BAD_BITMAP;
-    std::unordered_map<uint32_t, uint8_t> seen;
+    // Pictures repeat few colours: remember recent answers, one per hash slot.
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    std::vector<uint32_t> seen_rgb(4096, kNone);
+    std::vector<uint8_t> seen_index(4096, 0);
     for (int32_t y = 0; y < height; ++y) {
       const uint8_t* row = bmp.bits + static_cast<std::ptrdiff_t>(y) * bmp.pitch;
       uint8_t* d = surface.Row(y);
@@ -80,9 +84,12 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
         uint32_t argb;
         std::memcpy(&argb, row + 4 * x, 4);
         const uint32_t rgb = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
-        auto it = seen.find(rgb);
-        if (it == seen.end()) it = seen.emplace(rgb, NearestIndex(palette, rgb)).first;
-        d[x] = it->second;
+        const uint32_t slot = (rgb * 2654435761u) >> 20;
+        if (seen_rgb[slot] != rgb) {
+          seen_rgb[slot] = rgb;
+          seen_index[slot] = NearestIndex(palette, rgb);
+        }
+        d[x] = seen_index[slot];
       }
     }
     return ZV_OK;
