@@ -195,8 +195,9 @@ std::shared_ptr<RealFont> RealFont::Open(FT_Library library, const Key& key) {
   real->key_ = key;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
 
-  // The cell is the face's Windows ascent and descent where it has them,
-  // as the original platform measures it; otherwise the hhea metrics.
+  // The cell is the OS/2 table's usWinAscent and usWinDescent where the
+  // face has them, as the original platform measures it; otherwise the
+  // hhea metrics.
   int64_t units = face->units_per_EM;
   int64_t asc = face->ascender;
   int64_t desc = -face->descender;
@@ -337,8 +338,13 @@ Glyph RealFont::Render(char32_t code) {
 const Glyph& RealFont::GlyphFor(char32_t code) {
   auto it = glyphs_.find(code);
   if (it != glyphs_.end()) return it->second;
-  if (glyphs_.size() >= kGlyphCacheLimit) glyphs_.clear();
-  return glyphs_.emplace(code, Render(code)).first->second;
+  if (glyphs_.size() >= kGlyphCacheLimit || glyph_bytes_ >= kGlyphBytesLimit) {
+    glyphs_.clear();
+    glyph_bytes_ = 0;
+  }
+  Glyph& glyph = glyphs_.emplace(code, Render(code)).first->second;
+  glyph_bytes_ += glyph.ink.size();
+  return glyph;
 }
 
 std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t escapement,

@@ -73,12 +73,13 @@ class RealFont {
   // (y down): (cos, -sin) and (sin, cos) of the escapement.
   double cos() const { return cos_; }
   double sin() const { return sin_; }
-  size_t cached_glyphs() const { return glyphs_.size(); }
 
   static constexpr char32_t kInvalidChar = 0xFFFFFFFF;
   // Glyphs kept per face before the cache starts again; a screen of
   // Japanese text uses a few hundred.
   static constexpr size_t kGlyphCacheLimit = 1024;
+  // And ink bytes, for very large sizes.
+  static constexpr size_t kGlyphBytesLimit = size_t{2} << 20;
 
  private:
   RealFont() = default;
@@ -101,6 +102,7 @@ class RealFont {
   double cos_ = 1.0;
   double sin_ = 0.0;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  size_t glyph_bytes_ = 0;
   std::shared_ptr<RealFont> fallback_;
   bool fallback_tried_ = false;
 };

@@ -83,5 +83,27 @@ TEST(GdiMemory, CachesAreBounded) {
   ZgDeleteSurfaceDC(dc);
 }
 
+// Glyphs of a very large font take most of a megabyte each: the glyph
+// cache holds them by bytes as well as by count.
+TEST(GdiMemory, LargeGlyphsAreBoundedByBytes) {
+  std::vector<uint8_t> pixels(64 * 64), palette = TestPalette();
+  std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 64, 64, 64, palette.data());
+  std::intptr_t font = MakeFont(-800, kFaceNames[2]);
+  std::intptr_t previous = SelectObject(dc, font);
+  std::string kanji;
+  for (uint32_t c = 0x889F; kanji.size() < 2 * 48; ++c) {
+    kanji.push_back(static_cast<char>(c >> 8));
+    kanji.push_back(static_cast<char>(c & 0xFF));
+  }
+  Draw(dc, -100, -100, "A");
+  size_t before = HeapInUse();
+  for (size_t i = 0; i < kanji.size(); i += 2) Draw(dc, -100, -100, kanji.substr(i, 2));
+  size_t after = HeapInUse();
+  EXPECT_LT(after, before + (8u << 20)) << "before " << before << " after " << after;
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  ZgDeleteSurfaceDC(dc);
+}
+
 }  // namespace
 }  // namespace gdi_test
