@@ -530,3 +530,38 @@ TEST(GdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
 
 }  // namespace
 }  // namespace gdi_test
+
+namespace gdi_test {
+namespace {
+
+// Random bytes at random places in random fonts: every call succeeds or
+// fails cleanly and nothing lands outside the surface.
+TEST(GdiTextOut, RandomTextStaysInsideTheSurface) {
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  Canvas canvas(37, 23);
+  for (int round = 0; round < 300; ++round) {
+    int32_t height = static_cast<int32_t>(next() % 80) - 40;
+    int32_t escapement = round % 3 == 0 ? static_cast<int32_t>(next() % 7200) - 3600 : 0;
+    std::intptr_t font =
+        CreateFontA(height, static_cast<int32_t>(next() % 30), escapement, 0,
+                    static_cast<int32_t>(next() % 1000), next() % 2, next() % 2, next() % 2,
+                    next() % 2 ? 128 : 0, 0, 0, 0, next() % 256, kFaceNames[next() % 4]);
+    std::intptr_t previous = SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), 1 + static_cast<int32_t>(next() % 2));
+    std::string bytes(next() % 24, '\0');
+    for (char& b : bytes) b = static_cast<char>(next() % 255 + 1);
+    int32_t x = static_cast<int32_t>(next() % 120) - 60, y = static_cast<int32_t>(next() % 80) - 40;
+    int32_t count = static_cast<int32_t>(bytes.size()) + static_cast<int32_t>(next() % 5) - 2;
+    TextOutA(canvas.dc(), x, y, bytes.c_str(), count);
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(font);
+    ASSERT_TRUE(canvas.GuardsIntact()) << round;
+  }
+}
+
+}  // namespace
+}  // namespace gdi_test
