@@ -162,8 +162,9 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
     }
-    // Failure descriptions in the same words as strerror() in the test.
-    setenv("LC_ALL", "C", 1);
+    if (options.c_locale) setenv("LC_ALL", "C", 1);
+    // The alarm outlives exec and ends the program by its signal.
+    alarm(options.kill_after_seconds);
     if (options.hide_display) {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       unsetenv("DISPLAY");

@@ -59,9 +59,13 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::optional<fs::path> cwd;              // working folder, if not the program's
+  std::optional<fs::path> cwd;              // working folder; "/" when not given
   std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE in bytes
   bool hide_display = true;                 // console dialogs
+  // LC_ALL=C, so that failure descriptions are strerror()'s in the test.
+  // Off for the X server: Qt then sets a title that X clients cannot match.
+  bool c_locale = true;
+  unsigned kill_after_seconds = 30;  // a run that hangs on a dialog ends
 };
 
 // Copies swatchgen and libzplatform.so into `folder` (so that the program's

@@ -1,0 +1,55 @@
+// A whole run of swatchgen on a real X server, answered as a person would:
+// xdotool finds the input box by its title, types a name and presses Enter,
+// then closes the message box with Enter.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "run_helpers.h"
+
+namespace {
+
+using namespace swatchgen_test;
+
+// Runs `script` with sh in the background; returns its process id.
+pid_t Spawn(const std::string& script) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST(SwatchgenX11, AnswersTheDialogsOnScreen) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tools/with-xvfb";
+  TempDir dir;
+  WriteFile(dir.path() / "a.bmp", MakeBmp({}));
+  BmpSpec other;
+  other.info_size = 124;
+  WriteFile(dir.path() / "typed.bmp", MakeBmp(other));
+
+  // The typed name replaces the proposed "a.bmp", which the box shows selected.
+  const pid_t driver = Spawn(
+      "w=$(timeout 20 xdotool search --sync --name '^ファイル名$' | head -1) && "
+      "xdotool windowfocus --sync \"$w\" && xdotool type --delay 20 typed.bmp && "
+      "xdotool key Return && "
+      "m=$(timeout 20 xdotool search --sync --name '^パレットファイル作成$' | head -1) && "
+      "xdotool windowfocus --sync \"$m\" && xdotool key Return");
+  RunOptions options;
+  options.hide_display = false;
+  options.c_locale = false;
+  const RunResult r = RunSwatchgen(dir.path(), "", options);
+  int driver_status = 0;
+  waitpid(driver, &driver_status, 0);
+
+  EXPECT_TRUE(WIFEXITED(driver_status) && WEXITSTATUS(driver_status) == 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");  // the report was on screen
+  EXPECT_EQ(ReadFile(dir.path() / "typed.pal"), ExpectedPaletteFile(MakeBmp(other)));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.pal"));
+}
+
+}  // namespace
