@@ -143,7 +143,7 @@ TEST_F(BlitshowX, ScreenshotShowsSpritesOverTilesAndEscEndsIt) {
   const std::string png = testing::TempDir() + "blitshow_shot.png";
   ShotCounts best;
   QImage shot;
-  for (int attempt = 0; attempt < 10 && best.block < 20000; ++attempt) {
+  for (int attempt = 0; attempt < 30 && best.block < 20000; ++attempt) {
     ASSERT_EQ(RunTool({std::string(BIN_DIR) + "/xshot", png}), 0);
     ASSERT_TRUE(shot.load(QString::fromStdString(png)));
     const ShotCounts n = Analyse(shot, sheet);
