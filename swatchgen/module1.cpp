@@ -192,10 +192,12 @@ class TempFile {
  public:
   explicit TempFile(const std::string& folder) : path_(folder + ".swatchgen.XXXXXX") {
     fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    created_ = fd_ >= 0;
   }
   ~TempFile() {
     if (fd_ >= 0) close(fd_);
-    if (!renamed_) unlink(path_.c_str());
+    // A failed mkostemp leaves some name in path_ that may be another's file.
+    if (created_ && !renamed_) unlink(path_.c_str());
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -212,6 +214,7 @@ class TempFile {
  private:
   std::string path_;
   int fd_ = -1;
+  bool created_ = false;
   bool renamed_ = false;
 };
 
