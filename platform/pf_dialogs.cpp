@@ -11,9 +11,13 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "pf_window.h"
+
+// Last: Xlib's macros would clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace pf {
 
@@ -26,6 +30,24 @@ void EnsureApplication() {
   static char name[] = "zelvane";
   static char* argv[] = {name, nullptr};
   Init(argc, argv);
+}
+
+// Qt ends the process when it cannot reach the X server; a stale DISPLAY
+// (a closed ssh session, say) gets the console instead.
+bool DisplayOpens() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+bool UseQtDialogs() {
+  if (!HasDisplay()) return false;
+  if (QApplication::instance()) return true;
+  static const bool opens = DisplayOpens();
+  return opens;
 }
 
 // Qt labels show a carriage return as a glyph; the line feed alone breaks.
@@ -59,7 +81,7 @@ void WriteAll(std::FILE* stream, const std::string& text) {
 
 std::string InputBox(const std::string& prompt, const std::string& title,
                      const std::string& default_text) {
-  if (HasDisplay()) {
+  if (UseQtDialogs()) {
     EnsureApplication();
     QInputDialog dialog;
     dialog.setWindowTitle(QString::fromStdString(title));
@@ -83,7 +105,7 @@ std::string InputBox(const std::string& prompt, const std::string& title,
 }
 
 void MsgBox(const std::string& text, const std::string& title) {
-  if (HasDisplay()) {
+  if (UseQtDialogs()) {
     EnsureApplication();
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(title));

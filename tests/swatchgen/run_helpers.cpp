@@ -165,7 +165,11 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
     if (options.c_locale) setenv("LC_ALL", "C", 1);
     // The alarm outlives exec and ends the program by its signal.
     alarm(options.kill_after_seconds);
-    if (options.hide_display) {
+    if (options.display) {
+      setenv("DISPLAY", options.display->c_str(), 1);
+      unsetenv("QT_QPA_PLATFORM");
+      unsetenv("WAYLAND_DISPLAY");
+    } else if (options.hide_display) {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");

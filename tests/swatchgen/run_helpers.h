@@ -62,6 +62,7 @@ struct RunOptions {
   std::optional<fs::path> cwd;              // working folder; "/" when not given
   std::optional<uint64_t> file_size_limit;  // RLIMIT_FSIZE in bytes
   bool hide_display = true;                 // console dialogs
+  std::optional<std::string> display;       // DISPLAY for Qt's X platform
   // LC_ALL=C, so that failure descriptions are strerror()'s in the test.
   // Off for the X server: Qt then sets a title that X clients cannot match.
   bool c_locale = true;

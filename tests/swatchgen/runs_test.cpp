@@ -331,4 +331,17 @@ TEST(SwatchgenRun, PipedAnswerWithoutDisplay) {
   EXPECT_EQ(ReadFile(dir.path() / "test.pal"), ExpectedPaletteFile(MakeBmp({})));
 }
 
+// A DISPLAY that names no X server (a closed ssh session) must not end the
+// program in Qt's start-up: the dialogs fall back to the console.
+TEST(SwatchgenRun, UnreachableDisplayFallsBackToTheConsole) {
+  TempDir dir;
+  WriteFile(dir.path() / "test.bmp", MakeBmp({}));
+  RunOptions options;
+  options.display = ":4711";
+  const RunResult r = RunSwatchgen(dir.path(), "\n", options);
+  EXPECT_EQ(r.out, Created("test.pal"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.err.starts_with(Prompt(dir.path(), "test.bmp"))) << r.err;
+}
+
 }  // namespace
