@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "form1.h"
 #include "pf_handles.h"
 #include "pf_system.h"
+#include "pf_window.h"
 #include "zelv.h"
 
 namespace {
@@ -108,6 +110,51 @@ class Form1Real : public ::testing::Test {
     pf::Init(argc, argv);
   }
 };
+
+TEST_F(Form1Real, StartUpBuildsTheSurfacesAndPresentsAClearedScreen) {
+  const Sheet sheet = LoadSheet();
+  ASSERT_EQ(sheet.pixels.size(), 64u * 32);
+  Form1 form;
+  form.Load();
+  using Presented = const uint32_t* (*)(int32_t*, int32_t*);
+  const auto presented = LibraryRoutine<Presented>("ZVTestPresentedFrame");
+  ASSERT_NE(presented, nullptr);
+  int32_t w = 0, h = 0, pitch = 0;
+  const uint32_t* shown = presented(&w, &h);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(w * h, kW * kH);
+  EXPECT_EQ(std::count(shown, shown + w * h, 0u), kW * kH) << "not a cleared, black screen";
+
+  // test.pal is the sheet's own palette, so surface 1 keeps the sheet's
+  // indices and surface 2 doubles them.
+  const uint8_t* one = Zelv::ZVGetSurfacePtr(1, &w, &h, &pitch);
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 32);
+  int wrong = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) wrong += one[y * pitch + x] != sheet.At(x, y);
+  EXPECT_EQ(wrong, 0) << "surface 1";
+  const uint8_t* two = Zelv::ZVGetSurfacePtr(2, &w, &h, &pitch);
+  ASSERT_NE(two, nullptr);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 64);
+  wrong = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) wrong += two[y * pitch + x] != sheet.At(x / 2, y / 2);
+  EXPECT_EQ(wrong, 0) << "surface 2";
+
+  // PalEntries is the palette that test.pal put in force.
+  for (int i = 0; i < 256; ++i) {
+    const ZVPaletteEntry& e = form.PalEntries[i];
+    EXPECT_EQ(static_cast<uint32_t>(e.red << 16 | e.green << 8 | e.blue), sheet.colors[i]) << i;
+    EXPECT_EQ(e.flags, 0) << i;
+  }
+
+  form.Close();
+  EXPECT_EQ(pf::DoEvents(), 0);
+  EXPECT_EQ(Zelv::ZVGetSurfacePtr(0, &w, &h, &pitch), nullptr) << "the library did not end";
+}
 
 TEST_F(Form1Real, FramesShowTheSheetWhereTheStateSays) {
   const Sheet sheet = LoadSheet();
