@@ -7,11 +7,9 @@
 #include <string>
 
 #include "pf_zelv.h"
+#include "zelv_api.h"
 
 namespace {
-
-// The same error value as for any other bad handle or argument.
-constexpr int32_t kBadListBox = -3;
 
 // "1024 x 768  24 bit  60 Hz"; a rate is shown to the hundredth only where
 // it has one ("59.94 Hz"), and left out where the server does not know it.
@@ -39,13 +37,12 @@ std::string ModeLine(const pf::DisplayModeInfo& mode) {
 // Returns the number of lines added, or an error for a handle that is not a
 // list box. A line the list box refuses midway ends the listing and keeps
 // the lines added before it.
-extern "C" __attribute__((visibility("default"))) int32_t ZVEnumDisplayMode(intptr_t window,
-                                                                            intptr_t listbox) {
-  if (listbox == 0) return kBadListBox;
+int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox) {
+  if (listbox == 0) return ZV_ERR_BAD_ARGUMENT;
   int32_t added = 0;
   for (const pf::DisplayModeInfo& mode : pf::ListDisplayModes(window)) {
     if (pf::AddListLine(listbox, ModeLine(mode).c_str()) < 0)
-      return added == 0 ? kBadListBox : added;
+      return added == 0 ? ZV_ERR_BAD_ARGUMENT : added;
     ++added;
   }
   return added;
