@@ -5,9 +5,10 @@
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
 //   ZVInit makes; the others are made by ZVCreateSurface or ZVCreateSprite
-//   (1 to 16384 pixels a side). Pixels are palette indices, one byte each,
-//   rows `pitch` bytes apart (the pitch may exceed the width). All surfaces
-//   share the one palette in force: 256 entries of red, green, blue, flags.
+//   (1 to 16384 pixels a side); surface 0 cannot be re-made or deleted.
+//   Pixels are palette indices, one byte each, rows `pitch` bytes apart (the
+//   pitch may exceed the width). All surfaces share the one palette in force:
+//   256 entries of red, green, blue, flags.
 //
 // Start and end
 //   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
@@ -79,7 +80,9 @@
 //
 // Presenting and lost surfaces
 //   ZVUpdate(flag) converts surface 0 through the palette in force into the
-//   presented frame (0x00RRGGBB) and shows it; the flag has no effect.
+//   presented frame (0x00RRGGBB) and shows it; the flag has no effect. It
+//   returns ZV_ERR_DISPLAY when the window can no longer show it (its form
+//   was unloaded); the frame is still made.
 //   When the display is lost and regained (the window hidden or minimised and
 //   shown again, the screen changed), the library clears the pixels of every
 //   surface but 0; the next ZVRestore returns how many were lost, once (0
