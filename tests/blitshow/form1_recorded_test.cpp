@@ -8,11 +8,13 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "form1.h"
@@ -605,6 +607,19 @@ TEST_F(Form1Recorded, CloseBeforeTheFirstTickEndsWithoutAFrame) {
   PostClose(form);
   EXPECT_EQ(pf::Run(), 0);
   EXPECT_EQ(rec::Lines(), (std::vector<std::string>{"ZVEnd()"}));
+}
+
+TEST_F(Form1Recorded, NoTickReachesTheLibraryAfterTheUnload) {
+  form.Load();
+  form.Close();
+  rec::Clear();
+  // Well past the timer's 50 ms: a tick now would start a frame after ZVEnd.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  while (std::chrono::steady_clock::now() < end) {
+    pf::DoEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(rec::Log().empty()) << rec::Lines().front();
 }
 
 }  // namespace
