@@ -79,6 +79,27 @@ TEST_F(DisplayModesX11, ModesComeOnceEachLargestFirstWithTheirRates) {
                                        });
 }
 
+int g_test_handler_calls = 0;
+int CountingHandler(Display*, XErrorEvent*) {
+  ++g_test_handler_calls;
+  return 0;
+}
+
+TEST_F(DisplayModesX11, QueryLeavesTheProcesssXErrorHandlerInPlace) {
+  const XErrorHandler before = XSetErrorHandler(CountingHandler);
+  EXPECT_EQ(pf::ListDisplayModes(0).size(), 1u);
+  // Errors of other connections still reach the handler set before the
+  // query, not one left behind by it.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  g_test_handler_calls = 0;
+  XDestroyWindow(other, 0x7FFFFFF0);  // no such window: BadWindow
+  XSync(other, False);
+  XCloseDisplay(other);
+  EXPECT_EQ(g_test_handler_calls, 1);
+  XSetErrorHandler(before);
+}
+
 TEST_F(DisplayModesX11, RemovedModesAreGoneAndRepeatedCallsAgree) {
   {
     AddedModes added({{"m1024x768_75", 1024, 768, 78750000, 1312, 800, 0}});
