@@ -131,14 +131,22 @@ std::string Slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// A hard link where it can be (the program's folder comes from the name it
+// was started by, so a link serves as well as a copy), else a copy.
+void PlaceCopy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::remove(to, ec);
+  fs::create_hard_link(from, to, ec);
+  if (ec) fs::copy_file(from, to);
+}
+
 }  // namespace
 
 RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
                        const RunOptions& options) {
   const fs::path exe = folder / "swatchgen";
-  fs::copy_file(SWATCHGEN_EXE, exe, fs::copy_options::overwrite_existing);
-  fs::copy_file(ZPLATFORM_LIB, folder / fs::path(ZPLATFORM_LIB).filename(),
-                fs::copy_options::overwrite_existing);
+  PlaceCopy(SWATCHGEN_EXE, exe);
+  PlaceCopy(ZPLATFORM_LIB, folder / fs::path(ZPLATFORM_LIB).filename());
 
   // Standard streams go through files outside the program's folder, so the
   // folder's listing shows only what the program made.

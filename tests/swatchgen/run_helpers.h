@@ -69,7 +69,7 @@ struct RunOptions {
   unsigned kill_after_seconds = 30;  // a run that hangs on a dialog ends
 };
 
-// Copies swatchgen and libzplatform.so into `folder` (so that the program's
+// Links or copies swatchgen and libzplatform.so into `folder` (so that the program's
 // folder is `folder`) and runs it with `input` on standard input.
 RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
                        const RunOptions& options = {});
