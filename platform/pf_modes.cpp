@@ -151,10 +151,13 @@ std::vector<DisplayModeInfo> ScreenModes() {
   std::vector<DisplayModeInfo> modes;
   if (!qGuiApp) return modes;
   for (const QScreen* screen : QGuiApplication::screens()) {
+    // Qt measures screens in scaled pixels; the mode is in the device's own.
     const QSize size = screen->size();
-    if (size.isEmpty()) continue;
-    modes.push_back(
-        {size.width(), size.height(), screen->depth(), RoundRate(screen->refreshRate())});
+    const double ratio = screen->devicePixelRatio();
+    const auto width = static_cast<int32_t>(std::lround(size.width() * ratio));
+    const auto height = static_cast<int32_t>(std::lround(size.height() * ratio));
+    if (width <= 0 || height <= 0) continue;
+    modes.push_back({width, height, screen->depth(), RoundRate(screen->refreshRate())});
   }
   return modes;
 }

@@ -1,6 +1,6 @@
 // pf::ListDisplayModes where the display server gives no mode list: the
 // current mode of each screen, as Qt sees it. Runs twice: on Qt's offscreen
-// platform with three configured screens, and on an X server without the
+// platform with four configured screens, and on an X server without the
 // XRandR extension (an 800 x 600, 16-bit screen).
 #include <gtest/gtest.h>
 
@@ -21,15 +21,17 @@ void ExpectOnlyMode(const std::vector<pf::DisplayModeInfo>& got, size_t i, int32
   EXPECT_DOUBLE_EQ(got[i].refresh_hz, refresh_hz);
 }
 
-// Screens 640 x 480, 1280 x 1024 and again 640 x 480 (modes_screens.json);
-// Qt's offscreen screens are 32-bit at 60 Hz.
+// Screens of 640 x 480, 1280 x 1024, 640 x 480 scaled pixels at a pixel
+// ratio of 2 (1280 x 960 of its own) and again 640 x 480
+// (modes_screens.json); Qt's offscreen screens are 32-bit at 60 Hz.
 TEST(DisplayModesScreens, OffscreenListsEachScreensModeOnceLargestFirst) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-  ASSERT_EQ(QGuiApplication::screens().size(), 3);
+  ASSERT_EQ(QGuiApplication::screens().size(), 4);
   const auto modes = pf::ListDisplayModes(0);
-  ASSERT_EQ(modes.size(), 2u);
+  ASSERT_EQ(modes.size(), 3u);
   ExpectOnlyMode(modes, 0, 1280, 1024, 32, 60.0);
-  ExpectOnlyMode(modes, 1, 640, 480, 32, 60.0);
+  ExpectOnlyMode(modes, 1, 1280, 960, 32, 60.0);
+  ExpectOnlyMode(modes, 2, 640, 480, 32, 60.0);
 }
 
 TEST(DisplayModesScreens, XServerWithoutRandRListsTheScreensMode) {
