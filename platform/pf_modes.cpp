@@ -113,8 +113,11 @@ std::vector<DisplayModeInfo> XRandRModes() {
   Display* display = connection.get();
   if (!display) return modes;
 
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) ||
+  // Asking the server plainly first: Xlib's extension lookup complains on
+  // standard error about a missing extension.
+  int opcode = 0, event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XQueryExtension(display, "RANDR", &opcode, &event_base, &error_base) ||
+      !XRRQueryExtension(display, &event_base, &error_base) ||
       !XRRQueryVersion(display, &major, &minor) || (major == 1 && minor < 2) || major < 1)
     return modes;
 
