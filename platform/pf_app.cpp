@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pf_window.h"
 #include "pf_window_internal.h"
+
+// Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
+#include <X11/Xlib.h>
 
 namespace pf {
 
@@ -78,6 +83,20 @@ void InstallSignalHandlers() {
   }
 }
 
+// Whether an X server answers at `display`; remembered per display name, as
+// the dialogs ask before each one.
+bool XServerAnswers(const char* display) {
+  static std::string asked;
+  static bool answers = false;
+  if (asked.empty() || asked != display) {
+    ::Display* connection = XOpenDisplay(display);
+    answers = connection != nullptr;
+    if (connection) XCloseDisplay(connection);
+    asked = display;
+  }
+  return answers;
+}
+
 }  // namespace
 
 bool HasDisplay() {
@@ -85,14 +104,28 @@ bool HasDisplay() {
   if (platform && std::strcmp(platform, "offscreen") == 0) return false;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+  const bool has_x11 = x11 && *x11;
+  const bool has_wayland = wayland && *wayland;
+  if (!has_x11 && !has_wayland) return false;
+  // Qt aborts the process when the X server it is sent to does not answer;
+  // a stale DISPLAY (an ended ssh session, a closed Xvfb) counts as none.
+  const bool uses_x11 = (platform && std::strncmp(platform, "xcb", 3) == 0) || !has_wayland;
+  if (uses_x11) return has_x11 && XServerAnswers(x11);
+  return true;
 }
 
 void Init(int& argc, char** argv) {
   if (QApplication::instance()) return;
   // Without a display, windows still exist (and tests can drive them) on
   // Qt's offscreen platform instead of aborting at start.
-  if (!HasDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!HasDisplay()) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (x11 && *x11 && !(platform && std::strcmp(platform, "offscreen") == 0)) {
+      std::fprintf(stderr, "cannot open display %s: the windows are not shown\n", x11);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   static QApplication* app = new QApplication(argc, argv);
   // The program ends when no form is loaded (Run), not when Qt sees its last
   // window close: a dialog before the first form must not end the program.

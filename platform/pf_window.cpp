@@ -284,8 +284,12 @@ void FormImpl::Show() {
   // OnLoad may have unloaded the form again.
   if (!loaded_ || !window_) return;
   window_->show();
-  window_->raise();
-  window_->activateWindow();
+  // Keys go to the window just shown, as when a program starts. The offscreen
+  // platform has no stacking and says so on every call.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    window_->raise();
+    window_->activateWindow();
+  }
 }
 
 void FormImpl::Hide() {

@@ -62,6 +62,7 @@ struct ShownForm {
 
 TEST(X11Window, QtRunsOnTheRealServer) {
   EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+  // The X server answers, so the display is taken.
   EXPECT_TRUE(pf::HasDisplay());
 }
 
