@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -124,9 +125,10 @@ class KeyPreviewFilter : public QObject {
       DispatchScope scope;
       left_code = form->DeliverKeyDown(code, ShiftState(key->modifiers()));
     }
-    // The handler may have unloaded the form (Esc) or swallowed the key.
+    // The handler may have unloaded the form (Esc), even destroyed it, or
+    // swallowed the key.
     key->accept();
-    if (left_code == 0 || !target || !form->loaded()) return true;
+    if (left_code == 0 || !target || FormOfWidget(target) != form || !form->loaded()) return true;
 
     DispatchScope scope;
     QEvent* outer = passing_on_;
@@ -385,7 +387,9 @@ QWidget* FormClientWidget(Handle window) {
 }
 
 int32_t DoEvents() {
-  if (QCoreApplication::instance()) {
+  // Windows belong to the window's thread; elsewhere there is nothing to run.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread()) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     detail::BuryDeadWindows();
