@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
 #include <string>
@@ -155,7 +156,11 @@ TEST(X11Window, HintsKeepTheSizeFixedAndOfferNoMinimiseOrMaximise) {
 
 TEST(X11Window, KeysTypedThroughTheServerGiveTheirCodesAndShiftBits) {
   ShownForm f("keys");
-  EXPECT_TRUE(YieldUntil([&] { return QApplication::activeWindow() == f.window; }));
+  // A text box has the focus: key preview hands every key to the form first.
+  auto* edit = new QLineEdit(f.window);
+  edit->show();
+  edit->setFocus();
+  EXPECT_TRUE(YieldUntil([&] { return QApplication::focusWidget() == edit; }));
   const pid_t typing = Spawn({"xdotool", "key", "--delay", "20", "z", "shift+z", "ctrl+c", "Escape",
                               "shift+1", "F1", "Down", "v"});
   ASSERT_GT(typing, 0);
@@ -169,6 +174,9 @@ TEST(X11Window, KeysTypedThroughTheServerGiveTheirCodesAndShiftBits) {
   const std::vector<KeyDown> expected = {{90, 0}, {90, 1},  {67, 2}, {27, 0},
                                          {49, 1}, {112, 0}, {40, 0}, {86, 0}};
   EXPECT_EQ(keys, expected);
+  // The keys went on to the text box (Ctrl+C and Esc type nothing; the form's
+  // handler left every code as it was).
+  EXPECT_EQ(edit->text(), "zZ!v");
 }
 
 }  // namespace
