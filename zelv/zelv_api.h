@@ -5,7 +5,8 @@
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
 //   ZVInit makes; the others are made by ZVCreateSurface or ZVCreateSprite
-//   (1 to 16384 pixels a side); surface 0 cannot be re-made or deleted.
+//   (1 to 16384 pixels a side, at most 1 GiB of pixels for all surfaces
+//   together); surface 0 cannot be re-made or deleted.
 //   Pixels are palette indices, one byte each, rows `pitch` bytes apart (the
 //   pitch may exceed the width). All surfaces share the one palette in force:
 //   256 entries of red, green, blue, flags.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ constexpr int kSurfaceCount = 256;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kMaxSide = 16384;
+// All surfaces together: beyond this a new surface is refused rather than
+// left for the system's out-of-memory killer to settle.
+constexpr int64_t kPixelBudget = int64_t{1} << 30;
 constexpr int kNoKey = -1;
 
 struct Rect {
@@ -24,14 +28,18 @@ struct Rect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+struct FreePixels {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+
 struct Surface {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t pitch = 0;  // bytes per row, a multiple of 16
-  std::unique_ptr<uint8_t[]> pixels;
-  int32_t key = kNoKey;  // palette index skipped as a source, or kNoKey
-  Rect clip;             // always inside the surface
-  std::intptr_t dc = 0;  // the device context handed out, 0 when none
+  int32_t pitch = 0;                            // bytes per row, a multiple of 16
+  std::unique_ptr<uint8_t, FreePixels> pixels;  // calloc'ed: untouched pages cost nothing
+  int32_t key = kNoKey;                         // palette index skipped as a source, or kNoKey
+  Rect clip;                                    // always inside the surface
+  std::intptr_t dc = 0;                         // the device context handed out, 0 when none
   bool locked = false;
 
   uint8_t* Row(int32_t y) { return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
@@ -64,6 +72,9 @@ void SetLib(std::unique_ptr<Library> lib);
 Surface* FindSurface(int32_t n);
 // A cleared surface of width x height; null when memory runs out.
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
+// Whether a surface of width x height may take the place of surface n
+// within kPixelBudget.
+bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
 
 // Nearest palette entry to 0x00BBGGRR (squared distance, lowest index on a tie).
 uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);

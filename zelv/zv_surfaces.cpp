@@ -126,11 +126,19 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   surface->height = height;
   surface->pitch = (width + 15) & ~15;
   const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * height;
-  surface->pixels.reset(new (std::nothrow) uint8_t[bytes]);
+  surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
   if (!surface->pixels) return nullptr;
-  std::memset(surface->pixels.get(), 0, bytes);
   surface->clip = {0, 0, width, height};
   return surface;
+}
+
+bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height) {
+  int64_t used = 0;
+  for (int i = 0; i < kSurfaceCount; ++i) {
+    const Surface* s = lib.surfaces[i].get();
+    if (s && i != n) used += int64_t{s->pitch} * s->height;
+  }
+  return used + int64_t{(width + 15) & ~15} * height <= kPixelBudget;
 }
 
 }  // namespace zv
@@ -177,6 +185,7 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
     return ZV_ERR_BAD_ARGUMENT;
   }
   if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
   auto made = zv::MakeSurface(width, height);
   if (!made) return ZV_ERR_NO_MEMORY;
   lib->surfaces[surface] = std::move(made);
@@ -202,6 +211,7 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
   if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
   pf::BitmapInfo info;
   if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
+  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
   auto made = zv::MakeSurface(width, height);
   if (!made) return ZV_ERR_NO_MEMORY;
   // Fill the new surface first, so that a failure leaves the old one in place.

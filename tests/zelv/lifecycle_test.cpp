@@ -109,6 +109,21 @@ TEST_F(SurfaceTest, BadSurfacesAndSizesAreRefused) {
   EXPECT_GE(pitch, 640);
 }
 
+TEST_F(SurfaceTest, SurfacesTogetherStayWithinTheirBudget) {
+  // 256 MiB each; the fourth would pass 1 GiB with the back buffer. Pages
+  // that are never drawn on are never touched, so this costs no memory.
+  int made = 0;
+  for (int32_t n = 1; n <= 4; ++n) {
+    const int32_t result = ZVCreateSurface(n, 16384, 16384);
+    ASSERT_TRUE(result == ZV_OK || result == ZV_ERR_NO_MEMORY) << result;
+    if (result == ZV_OK) ++made;
+  }
+  EXPECT_LE(made, 3);
+  EXPECT_EQ(ZVCreateSurface(5, 16384, 16384), ZV_ERR_NO_MEMORY);
+  EXPECT_EQ(ZVCreateSurface(5, 64, 64), ZV_OK);  // small ones still fit
+  EXPECT_EQ(ZVClear(5, 0xFFFFFF, 0), ZV_OK);
+}
+
 TEST_F(SurfaceTest, RemadeSurfaceIsClearWithoutKeyAndWithAWholeClip) {
   ASSERT_EQ(ZVCreateSurface(3, 5, 2), ZV_OK);
   Paint(3, [](int, int) { return 7; });
