@@ -86,8 +86,10 @@
 //   was unloaded); the frame is still made.
 //   When the display is lost and regained (the window hidden or minimised and
 //   shown again, the screen changed), the library clears the pixels of every
-//   surface but 0; the next ZVRestore returns how many were lost, once (0
-//   when none). Keys, clip rectangles and the palette stay.
+//   surface but 0; the next ZVRestore returns how many surfaces were lost
+//   (each once, however often it was lost; one made again since does not
+//   count), then 0 until the next loss. Keys, clip rectangles and the
+//   palette stay.
 //
 // Device contexts
 //   ZVGetDC(surface) gives a device context of the text layer (libzgdi.so)

@@ -26,14 +26,12 @@ bool PresentShown(Library& lib) {
 }
 
 void LoseSurfaces(Library& lib) {
-  int32_t lost = 0;
   for (int n = 1; n < kSurfaceCount; ++n) {
     Surface* s = lib.surfaces[n].get();
     if (!s) continue;
     std::memset(s->pixels.get(), 0, static_cast<std::size_t>(s->pitch) * s->height);
-    ++lost;
+    s->lost = true;
   }
-  lib.lost_pending += lost;
 }
 
 void CheckDisplay(Library& lib) {
@@ -75,8 +73,14 @@ ZV_EXPORT int32_t ZVRestore(void) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
   zv::CheckDisplay(*lib);
-  const int32_t lost = lib->lost_pending;
-  lib->lost_pending = 0;
+  // A surface made again since the loss holds nothing lost: not counted.
+  int32_t lost = 0;
+  for (auto& surface : lib->surfaces) {
+    if (surface && surface->lost) {
+      surface->lost = false;
+      ++lost;
+    }
+  }
   return lost;
 }
 

@@ -41,6 +41,7 @@ struct Surface {
   Rect clip;                                    // always inside the surface
   std::intptr_t dc = 0;                         // the device context handed out, 0 when none
   bool locked = false;
+  bool lost = false;  // cleared by a loss of the display, not yet reported by ZVRestore
 
   uint8_t* Row(int32_t y) { return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
   const uint8_t* Row(int32_t y) const {
@@ -55,7 +56,6 @@ struct Library {
 
   std::intptr_t display = 0;  // 0 for a headless display
   uint32_t losses_seen = 0;   // the display's loss count when last looked at
-  int32_t lost_pending = 0;   // surfaces lost since the last ZVRestore
 
   std::vector<uint8_t> shown;   // surface 0 as last presented, for palette changes
   std::vector<uint32_t> frame;  // the presented frame, 0x00RRGGBB
@@ -83,7 +83,7 @@ void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 // Shows the frame through the palette in force (again, after a palette
 // change); false when the display could not show it.
 bool PresentShown(Library& lib);
-// Notices a loss of the display: clears surfaces 1-255 and counts them.
+// Notices a loss of the display: clears surfaces 1-255 and marks them lost.
 void CheckDisplay(Library& lib);
 void LoseSurfaces(Library& lib);
 

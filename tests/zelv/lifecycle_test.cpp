@@ -243,10 +243,13 @@ TEST_F(SurfaceTest, LossClearsEverySurfaceButTheBackBufferAndIsReportedOnce) {
   EXPECT_EQ(back.blue, 3);
   EXPECT_EQ(back.flags, 4);
 
-  // Two losses before a restore add up.
+  // Two losses before a restore count each surface once; a surface made
+  // again since holds nothing lost, and a deleted one is gone.
   ASSERT_EQ(ZVTestForceLoss(), ZV_OK);
   ASSERT_EQ(ZVTestForceLoss(), ZV_OK);
-  EXPECT_EQ(ZVRestore(), 6);
+  ASSERT_EQ(ZVCreateSurface(2, 8, 8), ZV_OK);
+  ASSERT_EQ(ZVDeleteSurface(9), ZV_OK);
+  EXPECT_EQ(ZVRestore(), 1);
 }
 
 TEST_F(SurfaceTest, LossWithOnlyTheBackBufferLosesNothing) {
