@@ -97,11 +97,18 @@ bool XServerAnswers(const char* display) {
   return answers;
 }
 
+// "offscreen", or "offscreen:" followed by the plugin's options.
+bool AskedForOffscreen() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform && std::strncmp(platform, "offscreen", 9) == 0 &&
+         (platform[9] == '\0' || platform[9] == ':');
+}
+
 }  // namespace
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::strcmp(platform, "offscreen") == 0) return false;
+  if (AskedForOffscreen()) return false;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool has_x11 = x11 && *x11;
@@ -118,10 +125,9 @@ void Init(int& argc, char** argv) {
   if (QApplication::instance()) return;
   // Without a display, windows still exist (and tests can drive them) on
   // Qt's offscreen platform instead of aborting at start.
-  if (!HasDisplay()) {
+  if (!HasDisplay() && !AskedForOffscreen()) {
     const char* x11 = std::getenv("DISPLAY");
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (x11 && *x11 && !(platform && std::strcmp(platform, "offscreen") == 0)) {
+    if (x11 && *x11) {
       std::fprintf(stderr, "cannot open display %s: the windows are not shown\n", x11);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

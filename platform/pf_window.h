@@ -35,8 +35,9 @@ enum ShiftMask : int16_t { kShiftMask = 1, kCtrlMask = 2, kAltMask = 4 };
 // Without a display the dialogs use the console, and windows are created on
 // Qt's offscreen platform.
 void Init(int& argc, char** argv);
-// False when neither DISPLAY nor WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM
-// is "offscreen".
+// False when neither DISPLAY nor WAYLAND_DISPLAY is set, when QT_QPA_PLATFORM
+// is "offscreen" (with or without plugin options), or when the X server that
+// DISPLAY names does not answer.
 bool HasDisplay();
 
 // Runs every pending event of the program's windows; returns the number of

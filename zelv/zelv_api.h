@@ -106,6 +106,13 @@
 //   surface. Pointers stay valid until the surface is re-created or deleted
 //   or ZVEnd. ZVDeleteSurface frees a surface other than 0.
 //
+// Display modes
+//   ZVEnumDisplayMode(window, listbox) adds one line per display mode that
+//   the display server reports to the list box, largest first, such as
+//   "1024 x 768  24 bit  60 Hz" (the rate left out where it is unknown).
+//   It needs no ZVInit and keeps nothing; it returns the number of lines
+//   added, or ZV_ERR_BAD_ARGUMENT when the list box refuses the first line.
+//
 // Results
 //   0 or a positive value for success, a negative ZV_ERR_* value for an
 //   error, except ZVGetDC (0 on failure) and the pointer routines (null on

@@ -45,6 +45,9 @@ TEST(Display, NoneWithoutAnAnsweringServer) {
   };
   const Case cases[] = {
       {"offscreen", ":0", nullptr, false},
+      {"offscreen:configfile=/dev/null", nullptr, "wayland-0", false},
+      // Only the offscreen plugin itself counts, not a name that starts alike.
+      {"offscreenish", nullptr, "wayland-0", true},
       {nullptr, nullptr, nullptr, false},
       {nullptr, "", "", false},
       // Nothing listens on display 987 (nor on a name that is no display).
