@@ -32,38 +32,14 @@ QString SubstituteFace(const std::string& face) {
 
 }  // namespace
 
-struct ListBox::Impl : public detail::FormChild {
-  ~Impl() override {
-    detail::UnregisterWidget(handle);
-    if (form) form->RemoveChild(this);
-    delete widget.data();
-  }
-  void FormUnloaded() override {
-    detail::UnregisterWidget(handle);
-    handle = 0;
-  }
-  void FormGone() override {
-    FormUnloaded();
-    form = nullptr;
-  }
-
-  FormImpl* form = nullptr;
-  QPointer<QListWidget> widget;
-  Handle handle = 0;
-};
+struct ListBox::Impl : public detail::FormControl<QListWidget> {};
 
 ListBox::ListBox(Form& parent, int left, int top, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-  impl_->form = parent.impl();
   auto* list = new QListWidget(parent.impl()->window());
   list->setSortingEnabled(false);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setGeometry(detail::TwipsToPixels(left), detail::TwipsToPixels(top),
-                    detail::TwipsToPixels(width), detail::TwipsToPixels(height));
-  list->show();
-  impl_->widget = list;
-  impl_->handle = detail::RegisterWidget(list, detail::WidgetKind::kListBox);
-  parent.impl()->AddChild(impl_.get());
+  impl_->Attach(parent, list, detail::WidgetKind::kListBox, left, top, width, height);
 }
 
 ListBox::~ListBox() = default;

@@ -107,4 +107,39 @@ int16_t VirtualKeyCode(int qt_key, Qt::KeyboardModifiers modifiers, uint32_t nat
 // Shift state bits: 1 Shift, 2 Ctrl, 4 Alt.
 int16_t ShiftState(Qt::KeyboardModifiers modifiers);
 
+// A control on a form (picture box, list box): its widget placed in twips,
+// its handle, and the part of the form's life that every control shares.
+template <typename W>
+struct FormControl : FormChild {
+  ~FormControl() override {
+    UnregisterWidget(handle);
+    if (form) form->RemoveChild(this);
+    delete widget.data();
+  }
+  void FormUnloaded() override {
+    UnregisterWidget(handle);
+    handle = 0;
+  }
+  void FormGone() override {
+    FormUnloaded();
+    form = nullptr;
+  }
+
+  // Puts `control` on `parent` at a place and size given in twips, shows it
+  // and gives it a handle of `kind`.
+  void Attach(Form& parent, W* control, WidgetKind kind, int left, int top, int width, int height) {
+    form = parent.impl();
+    control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                         TwipsToPixels(height));
+    control->show();
+    widget = control;
+    handle = RegisterWidget(control, kind);
+    form->AddChild(this);
+  }
+
+  FormImpl* form = nullptr;
+  QPointer<W> widget;
+  Handle handle = 0;
+};
+
 }  // namespace pf::detail

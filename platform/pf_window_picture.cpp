@@ -72,40 +72,17 @@ QImage ImageOfBitmap(Handle bitmap) {
 
 }  // namespace
 
-struct PictureBox::Impl : public detail::FormChild {
-  ~Impl() override {
-    detail::UnregisterWidget(handle);
-    if (form) form->RemoveChild(this);
-    delete widget.data();
-    DeleteBitmap(bitmap);
-  }
-  // The picture outlives the window: the unload handler may still hand its
-  // handle on, and it stays valid until the box itself goes.
-  void FormUnloaded() override {
-    detail::UnregisterWidget(handle);
-    handle = 0;
-  }
-  void FormGone() override {
-    FormUnloaded();
-    form = nullptr;
-  }
-
-  FormImpl* form = nullptr;
-  QPointer<PictureWidget> widget;
-  Handle handle = 0;
+// The picture outlives the window: the unload handler may still hand its
+// handle on, and it stays valid until the box itself goes.
+struct PictureBox::Impl : public detail::FormControl<PictureWidget> {
+  ~Impl() override { DeleteBitmap(bitmap); }
   Handle bitmap = 0;
 };
 
 PictureBox::PictureBox(Form& parent, int left, int top, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-  impl_->form = parent.impl();
-  auto* widget = new PictureWidget(parent.impl()->window());
-  widget->setGeometry(detail::TwipsToPixels(left), detail::TwipsToPixels(top),
-                      detail::TwipsToPixels(width), detail::TwipsToPixels(height));
-  widget->show();
-  impl_->widget = widget;
-  impl_->handle = detail::RegisterWidget(widget, detail::WidgetKind::kPictureBox);
-  parent.impl()->AddChild(impl_.get());
+  impl_->Attach(parent, new PictureWidget(parent.impl()->window()), detail::WidgetKind::kPictureBox,
+                left, top, width, height);
 }
 
 PictureBox::~PictureBox() = default;
