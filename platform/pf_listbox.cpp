@@ -44,16 +44,16 @@ ListBox::ListBox(Form& parent, int left, int top, int width, int height)
 
 ListBox::~ListBox() = default;
 
-void ListBox::SetFont(const FontSpec& spec) {
+void ListBox::SetFont(const FontSpec& wanted) {
   if (!impl_->widget) return;
-  QFont font(SubstituteFace(spec.face));
+  QFont font(SubstituteFace(wanted.face));
   // Points at the original platform's 96 dots per inch, so that a 9.75-point
   // face is 13 pixels high whatever the screen reports.
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 96.0 / 72.0))));
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strikeout);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.points * 96.0 / 72.0))));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(wanted.weight, 1, 1000)));
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
+  font.setStrikeOut(wanted.strikeout);
   impl_->widget->setFont(font);
 }
 

@@ -175,12 +175,12 @@ TEST(ListBox, AddListLineRefusesWhatIsNotALiveListBox) {
 TEST(ListBox, FontFromTheOriginalFaceName) {
   RecordingForm form;
   pf::ListBox list(form, 120, 120, 3255, 3570);
-  pf::FontSpec spec;
-  spec.face = "ＭＳ Ｐゴシック";
-  spec.points = 9.75;
-  spec.weight = 400;
-  spec.charset = 128;
-  list.SetFont(spec);
+  pf::FontSpec wanted;
+  wanted.face = "ＭＳ Ｐゴシック";
+  wanted.points = 9.75;
+  wanted.weight = 400;
+  wanted.charset = 128;
+  list.SetFont(wanted);
   const QFont font = pf::ListBoxWidget(list.hWnd())->font();
   EXPECT_EQ(font.family(), "IPAPGothic");
   EXPECT_EQ(font.pixelSize(), 13);  // 9.75 points at 96 dots per inch
@@ -188,10 +188,10 @@ TEST(ListBox, FontFromTheOriginalFaceName) {
   EXPECT_FALSE(font.italic());
   EXPECT_FALSE(font.underline());
   EXPECT_FALSE(font.strikeOut());
-  spec.face = "Some Face";
-  spec.weight = 700;
-  spec.italic = spec.underline = spec.strikeout = true;
-  list.SetFont(spec);
+  wanted.face = "Some Face";
+  wanted.weight = 700;
+  wanted.italic = wanted.underline = wanted.strikeout = true;
+  list.SetFont(wanted);
   const QFont other = pf::ListBoxWidget(list.hWnd())->font();
   EXPECT_EQ(other.family(), "Some Face");
   EXPECT_EQ(other.weight(), QFont::Bold);

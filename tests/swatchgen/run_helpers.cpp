@@ -61,47 +61,48 @@ void Put32(Bytes& b, size_t at, int32_t v) {
 
 }  // namespace
 
-Bytes MakeBmp(const BmpSpec& spec) {
-  const int32_t full = spec.bit_count <= 8 ? 1 << spec.bit_count : 0;
-  const int32_t colours = spec.clr_used != 0 ? spec.clr_used : full;
-  const int32_t bits_per_row = spec.width * spec.bit_count;
+Bytes MakeBmp(const BmpSpec& layout) {
+  const int32_t full = layout.bit_count <= 8 ? 1 << layout.bit_count : 0;
+  const int32_t colours = layout.clr_used != 0 ? layout.clr_used : full;
+  const int32_t bits_per_row = layout.width * layout.bit_count;
   const int32_t stride = (bits_per_row + 31) / 32 * 4;
-  const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+  const int32_t rows = layout.height < 0 ? -layout.height : layout.height;
   const int32_t pixel_bytes = stride * rows;
-  const int32_t offset = 14 + spec.info_size + 4 * colours;
+  const int32_t offset = 14 + layout.info_size + 4 * colours;
 
   Bytes b(static_cast<size_t>(offset + pixel_bytes), 0);
-  b[0] = static_cast<uint8_t>(spec.type[0]);
-  b[1] = static_cast<uint8_t>(spec.type[1]);
+  b[0] = static_cast<uint8_t>(layout.type[0]);
+  b[1] = static_cast<uint8_t>(layout.type[1]);
   Put32(b, 2, static_cast<int32_t>(b.size()));
   Put16(b, 6, 0x1234);
   Put16(b, 8, 0x5678);
   Put32(b, 10, offset);
-  Put32(b, 14, spec.info_size);
-  Put32(b, 18, spec.width);
-  Put32(b, 22, spec.height);
+  Put32(b, 14, layout.info_size);
+  Put32(b, 18, layout.width);
+  Put32(b, 22, layout.height);
   Put16(b, 26, 1);
-  Put16(b, 28, spec.bit_count);
-  Put32(b, 30, spec.compression);
+  Put16(b, 28, layout.bit_count);
+  Put32(b, 30, layout.compression);
   Put32(b, 34, pixel_bytes);
   Put32(b, 38, 2835);
   Put32(b, 42, 3780);
-  Put32(b, 46, spec.clr_used);
+  Put32(b, 46, layout.clr_used);
   Put32(b, 50, 7);
-  for (int32_t i = 40; i < spec.info_size; ++i) b[14 + i] = static_cast<uint8_t>(0xA0 + i);
+  for (int32_t i = 40; i < layout.info_size; ++i) b[14 + i] = static_cast<uint8_t>(0xA0 + i);
   for (int32_t i = 0; i < colours; ++i) {
-    const size_t at = static_cast<size_t>(14 + spec.info_size + 4 * i);
+    const size_t at = static_cast<size_t>(14 + layout.info_size + 4 * i);
     b[at] = static_cast<uint8_t>(i);              // blue
     b[at + 1] = static_cast<uint8_t>(255 - i);    // green
     b[at + 2] = static_cast<uint8_t>(i * 7 + 3);  // red
     b[at + 3] = static_cast<uint8_t>(i ^ 0x5A);   // reserved, kept as it is
   }
   for (int32_t i = 0; i < pixel_bytes; ++i) b[offset + i] = static_cast<uint8_t>(0xC0 + i);
-  if (spec.compression == 1 && spec.bit_count == 8) {
+  if (layout.compression == 1 && layout.bit_count == 8) {
     // A real RLE8 stream: each row as one run, then end of line / bitmap.
     Bytes rle;
     for (int32_t y = 0; y < rows; ++y) {
-      rle.insert(rle.end(), {static_cast<uint8_t>(spec.width), static_cast<uint8_t>(y + 1), 0, 0});
+      rle.insert(rle.end(),
+                 {static_cast<uint8_t>(layout.width), static_cast<uint8_t>(y + 1), 0, 0});
     }
     rle.back() = 1;
     b.resize(static_cast<size_t>(offset));

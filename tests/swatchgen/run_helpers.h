@@ -45,7 +45,7 @@ struct BmpSpec {
 // A BMP whose header fields, colours and pixels are all distinct, so that a
 // moved, swapped or dropped byte shows in the palette file. The reserved
 // fields and the longer headers' extra bytes are non-zero on purpose.
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpSpec& layout);
 
 // The palette file that `source` must give: its bytes 0-1077 (zero behind a
 // short source) with the size, offset, width, height and compression set,

@@ -108,7 +108,7 @@ TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
 
 struct Fixture {
   const char* name;
-  BmpSpec spec;
+  BmpSpec layout;
   size_t keep = 0;  // bytes kept of the source; 0 keeps all
 };
 
@@ -136,7 +136,7 @@ std::vector<Fixture> Fixtures() {
 }
 
 Bytes SourceOf(const Fixture& f) {
-  Bytes b = MakeBmp(f.spec);
+  Bytes b = MakeBmp(f.layout);
   if (f.keep != 0) b.resize(f.keep);
   return b;
 }
@@ -170,7 +170,7 @@ TEST(SwatchgenRun, PaletteFileBytesForEachKindOfSource) {
 // colours, index k at column k mod 16, row k div 16 from the bottom.
 TEST(SwatchgenRun, PaletteFileOpensAsIndexedPicture) {
   for (const Fixture& f : Fixtures()) {
-    if (f.spec.info_size != 40) continue;
+    if (f.layout.info_size != 40) continue;
     SCOPED_TRACE(f.name);
     TempDir dir;
     const Bytes source = SourceOf(f);
@@ -183,7 +183,7 @@ TEST(SwatchgenRun, PaletteFileOpensAsIndexedPicture) {
     EXPECT_EQ(image.height(), 16);
     const Bytes expected = ExpectedPaletteFile(source);
     const QList<QRgb> table = image.colorTable();
-    const int colours = f.spec.clr_used != 0 ? f.spec.clr_used : 256;
+    const int colours = f.layout.clr_used != 0 ? f.layout.clr_used : 256;
     ASSERT_EQ(table.size(), colours);
     for (int i = 0; i < colours; ++i) {
       const uint8_t* e = &expected[54 + 4 * i];
