@@ -1,0 +1,101 @@
+// The binding as a program meets it: the probe runs from a scratch folder
+// that holds a copy of it, the platform library and, in some cases, a
+// stand-in libzelv.so; LD_LIBRARY_PATH plays the system's library path.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProbeRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/binding-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    fs::copy_file(PROBE_PATH, folder_ / "probe");
+    fs::copy_file(PLATFORM_LIBRARY, folder_ / fs::path(PLATFORM_LIBRARY).filename());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void PutLibraryBesideProgram() { fs::copy_file(TAGGED_11, folder_ / "libzelv.so"); }
+
+  // Runs the probe with `library_path` as LD_LIBRARY_PATH (empty: unset).
+  ProbeRun Probe(const std::string& library_path, const std::string& mode = "memory") {
+    const fs::path out = folder_ / "out.txt";
+    const fs::path err = folder_ / "err.txt";
+    std::string command = "cd / && env -u LD_LIBRARY_PATH ";
+    if (!library_path.empty()) command += "LD_LIBRARY_PATH='" + library_path + "' ";
+    command += "'" + (folder_ / "probe").string() + "' " + mode + " >'" + out.string() + "' 2>'" +
+               err.string() + "'";
+    ProbeRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Read(out);
+    run.err = Read(err);
+    return run;
+  }
+
+  static std::string Read(const fs::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+      std::array<char, 512> buf{};
+      size_t n;
+      while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) text.append(buf.data(), n);
+      std::fclose(f);
+    }
+    return text;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(BindingTest, LoadsTheLibraryAtTheFirstCallOnly) {
+  PutLibraryBesideProgram();
+  const ProbeRun run = Probe("");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "before 0\nresult 11\nafter 1\n");
+}
+
+TEST_F(BindingTest, ProgramsFolderComesBeforeTheSystemPath) {
+  PutLibraryBesideProgram();
+  EXPECT_NE(Probe(TAGGED_22_DIR).out.find("result 11\n"), std::string::npos);
+}
+
+TEST_F(BindingTest, SystemPathServesWhenTheFolderHasNone) {
+  const ProbeRun run = Probe(TAGGED_22_DIR);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("result 22\n"), std::string::npos);
+}
+
+TEST_F(BindingTest, MissingLibraryStopsWithItsNameAndTheLoadersReason) {
+  const ProbeRun run = Probe("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "before 0\n");  // nothing after the failed call
+  EXPECT_NE(run.err.find("libzelv.so"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot open shared object file"), std::string::npos) << run.err;
+}
+
+TEST_F(BindingTest, MissingRoutineStopsWithItsNameAndTheLoadersReason) {
+  PutLibraryBesideProgram();
+  const ProbeRun run = Probe("", "end");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ZVEnd"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("undefined symbol"), std::string::npos) << run.err;
+}
+
+}  // namespace
