@@ -51,10 +51,10 @@ void* Resolve(const char* file, const char* name) {
 #include "zelv_routines.inc"
 #undef ZV_ROUTINE
 
-#define ZV_ROUTINE(ret, name, params, args)                                              \
-  ret Gdi::name params {                                                                 \
+#define ZV_ROUTINE(ret, name, params, args)                                               \
+  ret Gdi::name params {                                                                  \
     static const auto fn = reinterpret_cast<ret(*) params>(Resolve("libzgdi.so", #name)); \
-    return fn args;                                                                      \
+    return fn args;                                                                       \
   }
 #include "gdi_routines.inc"
 #undef ZV_ROUTINE

@@ -63,8 +63,8 @@ class Form {
   void SetFixedSingle();
   void SetKeyPreview(bool on);
 
-  void Load();    // runs OnLoad once; the form counts as loaded from here
-  void Show();    // not modal
+  void Load();  // runs OnLoad once; the form counts as loaded from here
+  void Show();  // not modal
   void Hide();
   void Unload();  // runs OnUnload, then destroys the window
   bool Loaded() const;

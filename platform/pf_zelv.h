@@ -32,8 +32,8 @@ struct BitmapInfo {
   int32_t bits_per_pixel = 0;  // 8 (indexed) or 32 (0xAARRGGBB)
   int32_t pitch = 0;           // bytes per row; rows are top-down
   const uint8_t* bits = nullptr;
-  int32_t color_count = 0;            // entries in `colors` (8-bit only)
-  const uint32_t* colors = nullptr;   // 0xAARRGGBB
+  int32_t color_count = 0;           // entries in `colors` (8-bit only)
+  const uint32_t* colors = nullptr;  // 0xAARRGGBB
 };
 // False for a handle that is not a live bitmap.
 bool GetBitmap(Handle bitmap, BitmapInfo* out);
