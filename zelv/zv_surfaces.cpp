@@ -7,13 +7,10 @@
 #include <new>
 #include <vector>
 
+#include "gdi.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_state.h"
-
-#ifdef ZELV_HAVE_ZGDI
-#include "gdi.h"
-#endif
 
 namespace zv {
 
@@ -98,9 +95,7 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
 }
 
 void ReleaseDC(Surface& surface) {
-#ifdef ZELV_HAVE_ZGDI
   if (surface.dc) ZgDeleteSurfaceDC(surface.dc);
-#endif
   surface.dc = 0;
 }
 
@@ -291,10 +286,8 @@ ZV_EXPORT uint8_t* ZVGetSurfacePtr(int32_t surface, int32_t* width, int32_t* hei
 ZV_EXPORT intptr_t ZVGetDC(int32_t surface) {
   zv::Surface* s = FindSurface(surface);
   if (!s || s->dc) return 0;
-#ifdef ZELV_HAVE_ZGDI
   s->dc = ZgCreateSurfaceDC(s->pixels.get(), s->width, s->height, s->pitch,
                             reinterpret_cast<const uint8_t*>(Lib()->palette.data()));
-#endif
   return s->dc;
 }
 
