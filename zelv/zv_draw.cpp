@@ -55,11 +55,9 @@ using zv::Lib;
 
 ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag) {
   (void)flag;  // waiting for completion means nothing to a software library
-  zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
-  const uint8_t index = zv::NearestIndex(lib->palette, static_cast<uint32_t>(rgb));
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
+  const uint8_t index = zv::NearestIndex(Lib()->palette, static_cast<uint32_t>(rgb));
   zv::fill_rect(s->pixels.get(), s->pitch, s->width, s->height, index);
   return ZV_OK;
 }

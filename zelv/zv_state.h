@@ -70,6 +70,9 @@ void SetLib(std::unique_ptr<Library> lib);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);
+// The checking half shared by routines that work on an existing surface:
+// ZV_OK with `out` set to surface n, else the error the routine returns.
+int32_t CheckSurface(int32_t n, Surface*& out);
 // A cleared surface of width x height; null when memory runs out.
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n

@@ -38,6 +38,16 @@ bool Replaceable(Library& lib, int32_t n) {
   return !s || (!s->locked && s->dc == 0);
 }
 
+// The checks shared by the routines that make surface n anew: a number other
+// than 0, a size within kMaxSide, and no lock or device context on the old one.
+int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height) {
+  if (n <= 0 || n >= kSurfaceCount) return ZV_ERR_BAD_SURFACE;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    return ZV_ERR_BAD_ARGUMENT;
+  }
+  return Replaceable(lib, n) ? ZV_OK : ZV_ERR_BUSY;
+}
+
 // The bitmap's pixels into `surface` from its top-left corner, each colour
 // mapped to the nearest palette entry.
 int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& surface,
@@ -114,6 +124,12 @@ Surface* FindSurface(int32_t n) {
   return lib->surfaces[n].get();
 }
 
+int32_t CheckSurface(int32_t n, Surface*& out) {
+  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
+  out = FindSurface(n);
+  return out ? ZV_OK : ZV_ERR_BAD_SURFACE;
+}
+
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   auto surface = std::unique_ptr<Surface>(new (std::nothrow) Surface);
   if (!surface) return nullptr;
@@ -175,11 +191,7 @@ ZV_EXPORT int32_t ZVEnd(void) {
 ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  if (surface <= 0 || surface >= zv::kSurfaceCount) return ZV_ERR_BAD_SURFACE;
-  if (width <= 0 || height <= 0 || width > zv::kMaxSide || height > zv::kMaxSide) {
-    return ZV_ERR_BAD_ARGUMENT;
-  }
-  if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
   if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
   auto made = zv::MakeSurface(width, height);
   if (!made) return ZV_ERR_NO_MEMORY;
@@ -199,11 +211,7 @@ ZV_EXPORT int32_t ZVDeleteSurface(int32_t surface) {
 ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width, int32_t height) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  if (surface <= 0 || surface >= zv::kSurfaceCount) return ZV_ERR_BAD_SURFACE;
-  if (width <= 0 || height <= 0 || width > zv::kMaxSide || height > zv::kMaxSide) {
-    return ZV_ERR_BAD_ARGUMENT;
-  }
-  if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
+  if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
   pf::BitmapInfo info;
   if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
   if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
@@ -217,29 +225,25 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
 }
 
 ZV_EXPORT int32_t ZVCopyBitmap(int32_t surface, intptr_t bitmap) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   pf::BitmapInfo info;
   if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
   return zv::CopyBitmapInto(Lib()->palette, *s, info);
 }
 
 ZV_EXPORT int32_t ZVSetColorKey(int32_t surface, int32_t key) {
-  zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   if (key < -1 || key > 255) return ZV_ERR_BAD_ARGUMENT;
-  s->key = key == -1 ? lib->matched : key;
+  s->key = key == -1 ? Lib()->matched : key;
   return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVSetClipRect(int32_t surface, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   zv::Rect clip{std::max(left, 0), std::max(top, 0), std::min(right, s->width),
                 std::min(bottom, s->height)};
   if (clip.Empty()) clip = {0, 0, 0, 0};
@@ -248,26 +252,23 @@ ZV_EXPORT int32_t ZVSetClipRect(int32_t surface, int32_t left, int32_t top, int3
 }
 
 ZV_EXPORT int32_t ZVResetClipRect(int32_t surface) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   s->clip = {0, 0, s->width, s->height};
   return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVLock(int32_t surface) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   if (s->locked) return ZV_ERR_BUSY;
   s->locked = true;
   return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVUnlock(int32_t surface) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   if (!s->locked) return ZV_ERR_BAD_ARGUMENT;
   s->locked = false;
   return ZV_OK;
@@ -292,9 +293,8 @@ ZV_EXPORT intptr_t ZVGetDC(int32_t surface) {
 }
 
 ZV_EXPORT int32_t ZVReleaseDC(int32_t surface, intptr_t dc) {
-  if (!Lib()) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* s = FindSurface(surface);
-  if (!s) return ZV_ERR_BAD_SURFACE;
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   if (dc == 0 || dc != s->dc) return ZV_ERR_BAD_ARGUMENT;
   zv::ReleaseDC(*s);
   return ZV_OK;
