@@ -83,18 +83,26 @@ void InstallSignalHandlers() {
   }
 }
 
-// Whether an X server answers at `display`; remembered per display name, as
-// the dialogs ask before each one.
+// Whether an X server answers at `display`. The probe's connection stays open
+// until Qt has made its own (ReleaseProbe): a virtual X server resets itself
+// when its last client leaves and refuses whoever connects during the reset,
+// so a probe that closed at once could make Qt's own connection fail.
+::Display* g_probe = nullptr;
+std::string g_probed_name;
+bool g_probe_answered = false;
+
 bool XServerAnswers(const char* display) {
-  static std::string asked;
-  static bool answers = false;
-  if (asked.empty() || asked != display) {
-    ::Display* connection = XOpenDisplay(display);
-    answers = connection != nullptr;
-    if (connection) XCloseDisplay(connection);
-    asked = display;
-  }
-  return answers;
+  if (!g_probed_name.empty() && g_probed_name == display) return g_probe_answered;
+  if (g_probe) XCloseDisplay(g_probe);
+  g_probe = XOpenDisplay(display);
+  g_probe_answered = g_probe != nullptr;
+  g_probed_name = display;
+  return g_probe_answered;
+}
+
+void ReleaseProbe() {
+  if (g_probe) XCloseDisplay(g_probe);
+  g_probe = nullptr;
 }
 
 // "offscreen", or "offscreen:" followed by the plugin's options.
@@ -133,6 +141,7 @@ void Init(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   static QApplication* app = new QApplication(argc, argv);
+  ReleaseProbe();
   // The program ends when no form is loaded (Run), not when Qt sees its last
   // window close: a dialog before the first form must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -15,40 +15,11 @@
 #include <string>
 
 #include "pf_window.h"
-
-// Last: Xlib's macros would clash with Qt's names.
-#include <X11/Xlib.h>
+#include "pf_window_internal.h"
 
 namespace pf {
 
 namespace {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  // QApplication keeps references to these for its whole life.
-  static int argc = 1;
-  static char name[] = "zelvane";
-  static char* argv[] = {name, nullptr};
-  Init(argc, argv);
-}
-
-// Qt ends the process when it cannot reach the X server; a stale DISPLAY
-// (a closed ssh session, say) gets the console instead.
-bool DisplayOpens() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland) return true;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XCloseDisplay(display);
-  return true;
-}
-
-bool UseQtDialogs() {
-  if (!HasDisplay()) return false;
-  if (QApplication::instance()) return true;
-  static const bool opens = DisplayOpens();
-  return opens;
-}
 
 // Qt labels show a carriage return as a glyph; the line feed alone breaks.
 QString ForLabel(const std::string& utf8) {
@@ -81,8 +52,8 @@ void WriteAll(std::FILE* stream, const std::string& text) {
 
 std::string InputBox(const std::string& prompt, const std::string& title,
                      const std::string& default_text) {
-  if (UseQtDialogs()) {
-    EnsureApplication();
+  if (HasDisplay()) {
+    detail::EnsureApp();
     QInputDialog dialog;
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setLabelText(ForLabel(prompt));
@@ -105,8 +76,8 @@ std::string InputBox(const std::string& prompt, const std::string& title,
 }
 
 void MsgBox(const std::string& text, const std::string& title) {
-  if (UseQtDialogs()) {
-    EnsureApplication();
+  if (HasDisplay()) {
+    detail::EnsureApp();
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(title));
     box.setTextFormat(Qt::PlainText);
