@@ -1,8 +1,10 @@
 // The platform's plain services: the program's folder, file search by name
-// pattern, the tick count, the random generator and the ANSI code page.
+// pattern, reading and replacing files, the tick count, the random generator
+// and the ANSI code page.
 // Called by the programs and the binding; no window system needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,15 @@ bool MatchPattern(const std::string& pattern, const std::string& name);
 // `pattern`, in the order the folder lists them. Folders never match.
 // Throws std::system_error when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
+
+// Up to `max_bytes` bytes from the start of the file at `path`; fewer only
+// when the file is shorter. Throws std::system_error when it cannot be read.
+std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
+
+// Replaces the file at `path` whole with `bytes`, or leaves it as it was: the
+// bytes go to a temporary file in the same folder that is then renamed over
+// it. Throws std::system_error; no temporary file is left behind.
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Milliseconds from a monotonic clock, wrapping at 2^32.
 uint32_t GetTickCount();
