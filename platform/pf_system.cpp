@@ -213,34 +213,77 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
   return bytes;
 }
 
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  // Through a symbolic link the file it names is replaced, as writing
-  // through the link would, and the link stays.
-  std::string target = path;
+namespace {
+
+// The file that writing to `path` would reach: through a symbolic link, the
+// file it names, so that the link stays. A link that leads nowhere is
+// refused, as is a plain write through it to a folder that is not there.
+std::string WriteTarget(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) ThrowErrno(path);
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
+// Writes `bytes` over the start of the open file and cuts it there: the
+// file keeps its owner, group, mode and every hard link.
+void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  if (lseek(fd, 0, SEEK_SET) != 0) ThrowErrno(path);
+  WriteAll(fd, bytes, path);
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno(path);
+  if (fsync(fd) != 0) ThrowErrno(path);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string target = WriteTarget(path);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
-  // A replaced file keeps its permissions; a new one gets what the umask allows.
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  // The rename must change nothing that a plain write could not: an existing
+  // file that the caller may not write is refused as opening it would be
+  // ("Permission denied"), and it is opened without waiting on a FIFO's
+  // other end. Only ordinary files are replaced.
+  Fd existing(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (existing.get() < 0 && errno != ENOENT) ThrowErrno(path);
+  struct stat old {};
+  if (existing.get() >= 0) {
+    if (fstat(existing.get(), &old) != 0) ThrowErrno(path);
+    if (!S_ISREG(old.st_mode)) throw std::system_error(EINVAL, std::generic_category(), path);
   }
 
   IgnoreFileSizeSignal ignore_size_signal;
   TempFile temp(folder, name);
-  if (temp.fd() < 0) ThrowErrno(path);
+  if (temp.fd() < 0) {
+    // A folder the caller may not write holds files the caller may.
+    if (existing.get() >= 0 && (errno == EACCES || errno == EPERM)) {
+      return WriteInPlace(existing.get(), bytes, path);
+    }
+    ThrowErrno(path);
+  }
+  if (existing.get() >= 0) {
+    // A new file would belong to the caller (and the folder's group) and
+    // leave the file's other hard links with the old bytes: the file keeps
+    // its identity instead.
+    struct stat fresh {};
+    if (fstat(temp.fd(), &fresh) != 0) ThrowErrno(path);
+    if (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid || old.st_nlink > 1) {
+      return WriteInPlace(existing.get(), bytes, path);
+    }
+  }
+  // A replaced file keeps its permissions; a new one gets what the umask allows.
+  const mode_t mode = existing.get() >= 0 ? old.st_mode & 07777 : NewFileMode();
   if (fchmod(temp.fd(), mode) != 0) ThrowErrno(path);
   WriteAll(temp.fd(), bytes, path);
   // On disk before the rename, so that a crash leaves the old file or the

@@ -32,9 +32,15 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 // when the file is shorter. Throws std::system_error when it cannot be read.
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
 
-// Replaces the file at `path` whole with `bytes`, or leaves it as it was: the
-// bytes go to a temporary file in the same folder that is then renamed over
-// it. Throws std::system_error; no temporary file is left behind.
+// Replaces the file at `path` whole with `bytes`, changing nothing that a
+// plain write to it could not. Ordinarily the bytes go to a temporary file in
+// the same folder that is renamed over the old one, so that either file is
+// there whole. An existing file that the caller may not write is refused
+// (EACCES) and left untouched; one whose owner or group a new file would not
+// have, that has other hard links, or whose folder the caller may not write
+// is written in place instead. The mode is kept either way; a link's target
+// is written, and the link stays; only ordinary files are written (EISDIR,
+// EINVAL). Throws std::system_error; no temporary file is left behind.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Milliseconds from a monotonic clock, wrapping at 2^32.
