@@ -196,8 +196,15 @@ void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& path
 }  // namespace
 
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without waiting: a FIFO would hold the program until some writer came,
+  // and a terminal or device could feed it without end.
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) ThrowErrno(path);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) ThrowErrno(path);
+  if (!S_ISREG(st.st_mode)) {
+    throw std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(), path);
+  }
   std::vector<uint8_t> bytes(max_bytes);
   size_t done = 0;
   while (done < max_bytes) {

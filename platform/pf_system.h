@@ -29,7 +29,9 @@ bool MatchPattern(const std::string& pattern, const std::string& name);
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
 
 // Up to `max_bytes` bytes from the start of the file at `path`; fewer only
-// when the file is shorter. Throws std::system_error when it cannot be read.
+// when the file is shorter. Only an ordinary file is read, and opening it
+// never waits: a folder is EISDIR, a FIFO or device EINVAL, at once. Throws
+// std::system_error when it cannot be read.
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
 
 // Replaces the file at `path` whole with `bytes`, changing nothing that a

@@ -2,6 +2,7 @@
 // search, reading and replacing files, tick count, random generator and the
 // ANSI code page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,21 @@ TEST(ReadFileStart, UpToTheLimitOrTheEnd) {
             Bytes(bytes.begin(), bytes.begin() + 10));
   EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 1000), bytes);
   EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart((dir.path() / "none").string(), 10); }), ENOENT);
+}
+
+// Only ordinary files, refused at once: a FIFO without a writer would block
+// the open, and one with a writer would block the read.
+TEST(ReadFileStart, AnythingButAnOrdinaryFileIsRefusedAtOnce) {
+  TempFolder dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {{fifo.string(), EINVAL}, {dir.path().string(), EISDIR}, {"/dev/zero", EINVAL}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart(c.path, 10); }), c.code) << c.path;
+  }
 }
 
 TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
