@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QImage>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "run_helpers.h"
 
@@ -90,7 +92,11 @@ TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
       // The existence test takes the answer as a pattern; opening it then fails.
       {"p*.bmp", "pic.bmp", MakeBmp({}), "p*.bmp: " + std::string(std::strerror(ENOENT))},
       {std::string("pic.bmp\0x", 9), "pic.bmp", MakeBmp({}),
-       "ファイル名 " + std::string("pic.bmp\0x", 9) + " のファイルが存在しません"},
+       "ファイル名 pic.bmp\\x00x のファイルが存在しません"},  // shown escaped
+      {"\x1b[2J\x1b]0;t\a.bmp",
+       "",
+       {},
+       "ファイル名 \\x1b[2J\\x1b]0;t\\x07.bmp のファイルが存在しません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -412,6 +418,63 @@ TEST(SwatchgenRun, ChangesNothingAPlainWriteCouldNot) {
   if (!skipped.empty()) {
     GTEST_SKIP() << skipped.size() << " cases need root to act as a second user (nobody)";
   }
+}
+
+// Endless or overlong input, a termination signal while the input box
+// waits, and a report that cannot be written all end the run as failures.
+TEST(SwatchgenRun, InputThatCannotHangOrFlood) {
+  const std::string missing = "ファイル名  のファイルが存在しません\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::optional<fs::path> stdin_path;
+  };
+  const Case cases[] = {
+      {"endless input", "", fs::path("/dev/zero")},
+      {"overlong line", std::string(4097, 'a') + "\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.stdin_path = c.stdin_path;
+    const RunResult r = RunSwatchgen(dir.path(), c.input, options);
+    // Taken as Cancel, with a message that names the bound.
+    EXPECT_EQ(r.out, missing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("4096 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+  // The longest answer taken is 4096 bytes (the longest path).
+  TempDir dir;
+  const std::string name = std::string(4092, 'a') + ".bmp";
+  const RunResult r = RunSwatchgen(dir.path(), name + "\n");
+  EXPECT_EQ(r.out, "ファイル名 " + name + " のファイルが存在しません\n");
+}
+
+TEST(SwatchgenRun, OneTerminationSignalEndsTheWaitingInputBox) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.signal_at_prompt = sig;
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");  // no message box after the signal
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+}
+
+TEST(SwatchgenRun, UnwritableReportIsAFailure) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  RunOptions options;
+  options.close_stdout = true;
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(kTitleLine)) << r.err;
 }
 
 // The build makes test.pal exactly so: a piped answer, no display, no window.
