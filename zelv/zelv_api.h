@@ -33,7 +33,8 @@
 //   232-255  24 greys, level 8 + 10 i for i = 0-23 (8 to 238)
 //
 // Palette
-//   ZVSetPalette(path): path in UTF-8. Accepts a file that starts with "BM",
+//   ZVSetPalette(path): path in UTF-8. Accepts an ordinary file (anything
+//   else, a FIFO or a device, is refused at once) that starts with "BM",
 //   has 8 bits per pixel (bytes 28-29) and at least 1078 bytes, and takes its
 //   256 colour entries from bytes 54-1077 (blue, green, red, reserved; flags
 //   become 0) whatever the header's colour count or header size say. Anything
