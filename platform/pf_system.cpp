@@ -238,6 +238,11 @@ std::string WriteTarget(const std::string& path) {
 // Writes `bytes` over the start of the open file and cuts it there: the
 // file keeps its owner, group, mode and every hard link.
 void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  // Room for the whole first, where the file system can promise it: a full
+  // disk or a size limit then leaves the old bytes as they were.
+  if (fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
+    ThrowErrno(path);
+  }
   if (lseek(fd, 0, SEEK_SET) != 0) ThrowErrno(path);
   WriteAll(fd, bytes, path);
   if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno(path);

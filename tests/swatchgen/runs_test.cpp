@@ -286,19 +286,26 @@ TEST(SwatchgenRun, PaletteFileMadeFromItselfKeepsItsBytes) {
 
 // A write that fails part way (here a file-size limit, which root cannot
 // bypass as it can a read-only folder) leaves the old file untouched and no
-// temporary file behind, and the message names the palette file.
+// temporary file behind, and the message names the palette file: both when
+// a new file would replace it and when it is written in place (it has a
+// second name).
 TEST(SwatchgenRun, FailedWriteLeavesTheOldFileAsItWas) {
-  TempDir dir;
-  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
-  const Bytes old(3000, 0xEE);
-  WriteFile(dir.path() / "pic.pal", old);
-  RunOptions options;
-  options.file_size_limit = 1000;
-  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
-  EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    const Bytes old(100, 0xEE);
+    WriteFile(dir.path() / "pic.pal", old);
+    if (in_place) fs::create_hard_link(dir.path() / "pic.pal", dir.path() / "other.pal");
+    const std::vector<std::string> listing = Listing(dir.path());
+    RunOptions options;
+    options.file_size_limit = 1000;
+    const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+    EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
+    EXPECT_EQ(Listing(dir.path()), listing);
+  }
 }
 
 TEST(SwatchgenRun, FailedRenameLeavesNoTemporaryFile) {
