@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pf_system.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 
@@ -28,39 +29,6 @@ QString ForLabel(const std::string& utf8) {
   QString text = QString::fromStdString(utf8);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
-}
-
-// Text for the terminal: a control character (in a file name, say) is shown
-// as an escape, never sent raw, so that no name can move the cursor, recolour
-// the screen or fake a line. `line_breaks` keeps the "\r\n" that a prompt
-// uses between its lines.
-std::string ForConsole(const std::string& text, bool line_breaks) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (line_breaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += "\r\n";
-      ++i;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F, the C1 controls, in UTF-8.
-      const auto next = static_cast<unsigned char>(text[++i]);
-      out += {'\\', 'x', 'c', '2', '\\', 'x', kHex[next >> 4], kHex[next & 15]};
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
 }
 
 // The longest answer the console input box takes, the longest path the
@@ -121,8 +89,8 @@ std::string ConsoleInputBox(const std::string& prompt, const std::string& title,
   const int signal_fd = detail::WatchTerminationSignals();
   // The default text is shown in brackets where the answer is typed, as an
   // input box would show it preselected.
-  WriteAll(STDERR_FILENO, ForConsole(title, false) + "\n" + ForConsole(prompt, true) + "\n[" +
-                              ForConsole(default_text, false) + "] ");
+  WriteAll(STDERR_FILENO, ConsoleText(title) + "\n" + ConsoleText(prompt, true) + "\n[" +
+                              ConsoleText(default_text) + "] ");
   std::string line;
   switch (ReadLine(line, signal_fd)) {
     case LineEnd::kLine:
@@ -166,8 +134,8 @@ bool MsgBox(const std::string& text, const std::string& title) {
   if (!HasDisplay()) {
     // The title goes to standard error like the input box's, so that
     // standard output carries only the report.
-    WriteAll(STDERR_FILENO, ForConsole(title, false) + "\n");
-    return WriteAll(STDOUT_FILENO, ForConsole(text, false) + "\n");
+    WriteAll(STDERR_FILENO, ConsoleText(title) + "\n");
+    return WriteAll(STDOUT_FILENO, ConsoleText(text) + "\n");
   }
   detail::EnsureApp();
   QMessageBox box;
