@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zelv_types.h"
+#include "zv_pixels.h"
 
 namespace zv {
 
@@ -41,7 +42,7 @@ struct Surface {
   Rect clip;                                    // always inside the surface
   std::intptr_t dc = 0;                         // the device context handed out, 0 when none
   bool locked = false;
-  bool lost = false;  // cleared by a loss of the display, not yet reported by ZVRestore
+  bool lost = false;          // cleared by a loss of the display, not yet reported by ZVRestore
 
   uint8_t* Row(int32_t y) { return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
   const uint8_t* Row(int32_t y) const {
@@ -78,6 +79,30 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n
 // within kPixelBudget.
 bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
+
+// A copy of a source rectangle, so that a blit within one surface reads
+// pixels as they were before it started.
+struct Snapshot {
+  std::vector<uint8_t> pixels;  // the rectangle's rows, `pitch` bytes apart
+  std::ptrdiff_t pitch = 0;
+};
+// False when memory runs out.
+bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, int64_t height,
+                  Snapshot& out);
+
+// A rectangle blit after its checking half: the part that shows, the source's
+// key, and the copy of the source it reads when both are one surface.
+struct BlitArea {
+  PixelCopy copy{};  // width or height 0 when nothing shows
+  int32_t key = kNoKey;
+  Snapshot snapshot;
+};
+// The checking half shared by ZVBitBlt and the effect blits: the surfaces
+// looked up, the w x h rectangle at (x, y) clipped against the destination's
+// clip rectangle and the source's bounds. ZV_OK with `out` filled, else the
+// error the routine returns.
+int32_t ClipBlit(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
+                 int32_t sy, BlitArea& out);
 
 // Nearest palette entry to 0x00BBGGRR (squared distance, lowest index on a tie).
 uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);
