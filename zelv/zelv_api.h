@@ -9,7 +9,19 @@
 //   together); surface 0 cannot be re-made or deleted.
 //   Pixels are palette indices, one byte each, rows `pitch` bytes apart (the
 //   pitch may exceed the width). All surfaces share the one palette in force:
-//   256 entries of red, green, blue, flags.
+//   256 entries of red, green, blue, flags. ZVGetPixelFormat returns 8, the
+//   bits per pixel of every surface.
+//   ZVDuplicateSurface(dst, src) makes surface dst (not 0, not src) anew as a
+//   copy of surface src: size, pixels, colour key and clip rectangle.
+//   ZVFillMemory(surface, index) fills the whole surface with palette index
+//   0-255, clip rectangle or not.
+//
+// Memory modes
+//   ZVSetMemoryMode(mode) chooses where surfaces made from then on live:
+//   those made in ZV_MEMORY_VIDEO (0, in force after ZVInit) lose their
+//   pixels with the display (see lost surfaces below); those made in
+//   ZV_MEMORY_SYSTEM (1) keep them, and ZVRestore does not count them.
+//   Surface 0 is never lost. ZVGetMemoryMode returns the mode in force.
 //
 // Start and end
 //   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
@@ -54,6 +66,8 @@
 // Colour keys
 //   ZVSetColorKey(surface, key): key 0-255 is that index; -1 is the matched
 //   colour at the time of the call. A surface has no key until one is set.
+//   ZVGetColorKey(surface) returns the key index 0-255 (a key set as -1 reads
+//   back as the index it stood for), or ZV_ERR_NO_KEY when it has none.
 //
 // Bitmaps
 //   ZVCreateSprite(n, bitmap, w, h) makes surface n of w x h and copies the
@@ -74,16 +88,21 @@
 //   errors; a zero size draws nothing.
 //   Clip rectangles: left and top inclusive, right and bottom exclusive,
 //   intersected with the surface; an empty one lets nothing through.
-//   ZVResetClipRect makes it the whole surface again. Every blit is clipped
-//   against the destination's bounds and clip rectangle and the source's
-//   bounds before any pixel moves; a blit within one surface behaves as if
-//   the source were copied first.
+//   ZVResetClipRect makes it the whole surface again; ZVCopyClipRect(dst,
+//   src) gives dst the clip rectangle of src, as ZVSetClipRect would with its
+//   four sides. Every blit is clipped against the destination's bounds and clip rectangle and the
+//   source's bounds before any pixel moves; a blit within one surface behaves as if the source were
+//   copied first.
 //
 // Presenting and lost surfaces
 //   ZVUpdate(flag) converts surface 0 through the palette in force into the
 //   presented frame (0x00RRGGBB) and shows it; the flag has no effect. It
 //   returns ZV_ERR_DISPLAY when the window can no longer show it (its form
 //   was unloaded); the frame is still made.
+//   ZVSetShowWindow(show): 0 keeps frames off the window: ZVUpdate and
+//   palette changes still make the presented frame, and the window keeps
+//   what it showed last. Non-zero (as after ZVInit) shows the last frame at
+//   once and every later one; ZV_ERR_DISPLAY when that frame cannot be shown.
 //   When the display is lost and regained (the window hidden or minimised and
 //   shown again, the screen changed), the library clears the pixels of every
 //   surface but 0; the next ZVRestore returns how many surfaces were lost
@@ -105,6 +124,8 @@
 //   fills whichever of the three pointers is not null; null for a bad
 //   surface. Pointers stay valid until the surface is re-created or deleted
 //   or ZVEnd. ZVDeleteSurface frees a surface other than 0.
+//   ZVGetDDPtr returns 0: no system drawing object stands behind this
+//   library, so there is none to hand out.
 //
 // Display modes
 //   ZVEnumDisplayMode(window, listbox) adds one line per display mode that
@@ -116,8 +137,7 @@
 // Results
 //   0 or a positive value for success, a negative ZV_ERR_* value for an
 //   error, except ZVGetDC (0 on failure) and the pointer routines (null on
-//   failure). Routines of the binding's list that are not listed above are
-//   not in the library. Every routine runs on the caller's thread; the
+//   failure). Every routine runs on the caller's thread; the
 //   library is not meant to be called from two threads at once.
 //
 // Pixel paths: the blits pick a faster inner loop where one was measured to
@@ -142,6 +162,13 @@ enum : int32_t {
   ZV_ERR_DISPLAY = -7,              // the window cannot take a display
   ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
+  ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
+};
+
+// Memory modes of ZVSetMemoryMode.
+enum : int32_t {
+  ZV_MEMORY_VIDEO = 0,   // lost with the display
+  ZV_MEMORY_SYSTEM = 1,  // kept through a loss of the display
 };
 
 #define ZV_ROUTINE(ret, name, params, args) ZV_EXPORT ret name params;

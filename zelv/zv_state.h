@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "zelv_types.h"
+#include "zelv_api.h"
 #include "zv_pixels.h"
 
 namespace zv {
@@ -43,6 +43,7 @@ struct Surface {
   std::intptr_t dc = 0;                         // the device context handed out, 0 when none
   bool locked = false;
   bool lost = false;          // cleared by a loss of the display, not yet reported by ZVRestore
+  bool kept_on_loss = false;  // made in memory mode ZV_MEMORY_SYSTEM
 
   uint8_t* Row(int32_t y) { return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
   const uint8_t* Row(int32_t y) const {
@@ -63,6 +64,9 @@ struct Library {
   bool has_frame = false;
   int32_t present_count = 0;
   bool plain_pixels = false;  // force the plain inner loops
+
+  int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
+  bool show_window = true;                // presents reach the window
 };
 
 // The running library, or null before ZVInit and after ZVEnd.
@@ -74,7 +78,11 @@ Surface* FindSurface(int32_t n);
 // The checking half shared by routines that work on an existing surface:
 // ZV_OK with `out` set to surface n, else the error the routine returns.
 int32_t CheckSurface(int32_t n, Surface*& out);
-// A cleared surface of width x height; null when memory runs out.
+// The checks shared by the routines that make surface n anew: a number other
+// than 0, a size within kMaxSide, and no lock or device context on the old one.
+int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height);
+// A cleared surface of width x height in the memory mode in force; null when
+// memory runs out.
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n
 // within kPixelBudget.
