@@ -94,6 +94,36 @@
 //   source's bounds before any pixel moves; a blit within one surface behaves as if the source were
 //   copied first.
 //
+// Effects
+//   ZVEffectPrepare(surface) starts the effect blits for drawing on
+//   `surface` and builds their colour tables from the palette in force;
+//   ZVEffectEnd ends them. Between the two the effect blits draw on that
+//   surface only (another destination is ZV_ERR_BAD_SURFACE); outside, they
+//   return ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
+//   is ZV_ERR_BUSY; ZVEffectEnd without one is ZV_ERR_BAD_ARGUMENT.
+//   Every effect blit skips the source's keyed pixels, is clipped as the
+//   blits above are, and within one surface reads the old pixels.
+//   ZVEffectTableBlt(dst, x, y, w, h, src, sx, sy, table) copies as ZVBitBlt
+//   does, each source index i written as table[i] (256 bytes; null is
+//   refused).
+//   ZVEffectHalfBlt and ZVEffectAddBlt (the arguments of ZVBitBlt without
+//   flags) write, for source index s over destination index d, the palette
+//   entry nearest (as ZVColorMatch finds it) to the average of their colours
+//   (each of red, green and blue (s + d) / 2, rounded down) or to their sum
+//   (each channel at most 255). They look each pair up in a 256 x 256
+//   table, rebuilt at the next such blit whenever the palette in force has
+//   changed, by any routine or through ZVGetPalettePtr.
+//   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
+//   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
+//   down) about its centre and draws it centred on the centre of the
+//   rectangle (x, y, w, h); corners may reach beyond that rectangle. A
+//   destination pixel whose centre, turned back, falls inside the source
+//   rectangle and the source surface takes the source pixel it falls in
+//   (nearest sampling). Sines and cosines are taken in steps of 1/65536, so
+//   quarter turns are exact; a centre that falls on a pixel edge takes the
+//   pixel to its right or below. Negative sizes are errors; a zero size
+//   draws nothing.
+//
 // Presenting and lost surfaces
 //   ZVUpdate(flag) converts surface 0 through the palette in force into the
 //   presented frame (0x00RRGGBB) and shows it; the flag has no effect. It
@@ -163,6 +193,7 @@ enum : int32_t {
   ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
   ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
+  ZV_ERR_NOT_PREPARED = -11,        // an effect blit outside ZVEffectPrepare ... ZVEffectEnd
 };
 
 // Memory modes of ZVSetMemoryMode.

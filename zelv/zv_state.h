@@ -51,6 +51,21 @@ struct Surface {
   }
 };
 
+// A 256 x 256 colour table of the effect blits: entry [source << 8 | destination]
+// is the palette index that stands for the two colours together. Built for
+// the palette in `built_for`; rebuilt when the palette in force differs.
+struct ColourTable {
+  std::unique_ptr<uint8_t[]> map;  // null until first built
+  std::array<ZVPaletteEntry, 256> built_for{};
+};
+
+// What ZVEffectPrepare sets up and ZVEffectEnd ends.
+struct Effects {
+  int32_t target = 0;  // the one destination of the effect blits
+  ColourTable half;    // nearest entry to the average of the two colours
+  ColourTable add;     // nearest entry to their sum, each channel at most 255
+};
+
 struct Library {
   std::array<std::unique_ptr<Surface>, kSurfaceCount> surfaces;
   std::array<ZVPaletteEntry, 256> palette{};
@@ -67,6 +82,7 @@ struct Library {
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
   bool show_window = true;                // presents reach the window
+  std::unique_ptr<Effects> effects;       // null outside ZVEffectPrepare ... ZVEffectEnd
 };
 
 // The running library, or null before ZVInit and after ZVEnd.
