@@ -1,6 +1,8 @@
 // libzelv.so, the software 256-colour graphics library: the routines it
 // exports and what they mean. Included by every zelv/*.cpp (definitions get
-// their C linkage and visibility from here) and by the library's tests.
+// their C linkage and visibility from here), by the library's tests, and by
+// any C or C++ caller that links the library itself. It needs only its two
+// neighbours: zelv_types.h and the routine list zelv_routines.inc.
 //
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
@@ -43,7 +45,8 @@
 //   232-255  24 greys, level 8 + 10 i for i = 0-23 (8 to 238)
 //
 // Palette
-//   ZVSetPalette(path): path in UTF-8. Accepts a file that starts with "BM",
+//   ZVSetPalette(path): path in UTF-8. Accepts an ordinary file (anything
+//   else, a FIFO or a device, is refused at once) that starts with "BM",
 //   has 8 bits per pixel (bytes 28-29) and at least 1078 bytes, and takes its
 //   256 colour entries from bytes 54-1077 (blue, green, red, reserved; flags
 //   become 0) whatever the header's colour count or header size say. Anything
@@ -175,13 +178,17 @@
 // ZVTestSetPlainPixels forces the plain loops, for tests and bug reports.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "zelv_types.h"
 
+#ifdef __cplusplus
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define ZV_EXPORT __attribute__((visibility("default")))
+#endif
 
-enum : int32_t {
+enum {
   ZV_OK = 0,
   ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused
@@ -197,7 +204,7 @@ enum : int32_t {
 };
 
 // Memory modes of ZVSetMemoryMode.
-enum : int32_t {
+enum {
   ZV_MEMORY_VIDEO = 0,   // lost with the display
   ZV_MEMORY_SYSTEM = 1,  // kept through a loss of the display
 };

@@ -65,18 +65,28 @@ int32_t CheckPrepared(int32_t dst) {
   return dst == lib->effects->target ? ZV_OK : ZV_ERR_BAD_SURFACE;
 }
 
+// The checking half of the rectangle effect blits: prepared, clipped as
+// ZVBitBlt is, and reading from a copy within one surface.
+int32_t ClipEffect(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
+                   int32_t sy, BlitArea& area, Snapshot& snapshot) {
+  if (const int32_t bad = CheckPrepared(dst)) return bad;
+  if (const int32_t bad = ClipBlit(*Lib(), dst, x, y, w, h, src, sx, sy, area)) return bad;
+  return ReadFromSnapshot(area, snapshot) ? ZV_OK : ZV_ERR_NO_MEMORY;
+}
+
 // Half and additive blits: the rectangle through the colour table `pick`
 // chooses from the effect state.
 template <typename Mix>
 int32_t BlendBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
                  int32_t sy, ColourTable Effects::*pick, Mix mix) {
-  if (const int32_t bad = CheckPrepared(dst)) return bad;
   BlitArea area;
-  if (const int32_t bad = ClipBlit(dst, x, y, w, h, src, sx, sy, area)) return bad;
+  Snapshot snapshot;
+  if (const int32_t bad = ClipEffect(dst, x, y, w, h, src, sx, sy, area, snapshot)) return bad;
+  if (area.copy.width == 0) return ZV_OK;
   Library& lib = *Lib();
   const uint8_t* table = Current(lib.effects.get()->*pick, lib.palette, mix);
   if (!table) return ZV_ERR_NO_MEMORY;
-  blit_blended(area.copy, table, area.key);
+  blit_blended(area.copy, table, area.source->key);
   return ZV_OK;
 }
 
@@ -119,11 +129,12 @@ ZV_EXPORT int32_t ZVEffectEnd(void) {
 
 ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h,
                                    int32_t src, int32_t sx, int32_t sy, const uint8_t* table) {
-  if (const int32_t bad = zv::CheckPrepared(dst)) return bad;
   zv::BlitArea area;
-  if (const int32_t bad = zv::ClipBlit(dst, x, y, w, h, src, sx, sy, area)) return bad;
+  zv::Snapshot snapshot;
+  if (const int32_t bad = zv::ClipEffect(dst, x, y, w, h, src, sx, sy, area, snapshot)) return bad;
   if (!table) return ZV_ERR_BAD_ARGUMENT;
-  zv::blit_mapped(area.copy, table, area.key);
+  if (area.copy.width == 0) return ZV_OK;
+  zv::blit_mapped(area.copy, table, area.source->key);
   return ZV_OK;
 }
 

@@ -91,6 +91,10 @@ void SetLib(std::unique_ptr<Library> lib);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);
+// The same, given the running library: the blits call it for every sprite.
+inline Surface* SurfaceOf(Library& lib, int32_t n) {
+  return n >= 0 && n < kSurfaceCount ? lib.surfaces[n].get() : nullptr;
+}
 // The checking half shared by routines that work on an existing surface:
 // ZV_OK with `out` set to surface n, else the error the routine returns.
 int32_t CheckSurface(int32_t n, Surface*& out);
@@ -114,19 +118,23 @@ struct Snapshot {
 bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, int64_t height,
                   Snapshot& out);
 
-// A rectangle blit after its checking half: the part that shows, the source's
-// key, and the copy of the source it reads when both are one surface.
+// A rectangle blit after its checking half: the part that shows and where
+// its source lies.
 struct BlitArea {
-  PixelCopy copy{};  // width or height 0 when nothing shows
-  int32_t key = kNoKey;
-  Snapshot snapshot;
+  PixelCopy copy{};  // width and height 0 when nothing shows
+  const Surface* source = nullptr;
+  int64_t source_left = 0, source_top = 0;  // copy.src within the source surface
+  bool within_one_surface = false;
 };
 // The checking half shared by ZVBitBlt and the effect blits: the surfaces
 // looked up, the w x h rectangle at (x, y) clipped against the destination's
 // clip rectangle and the source's bounds. ZV_OK with `out` filled, else the
 // error the routine returns.
-int32_t ClipBlit(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src, int32_t sx,
-                 int32_t sy, BlitArea& out);
+int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                 int32_t sx, int32_t sy, BlitArea& out);
+// For a blit within one surface, points `area` at a copy of its source
+// rectangle kept in `snapshot`; false when memory runs out.
+bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot);
 
 // Nearest palette entry to 0x00BBGGRR (squared distance, lowest index on a tie).
 uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);

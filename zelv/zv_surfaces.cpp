@@ -110,8 +110,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 Surface* FindSurface(int32_t n) {
   Library* lib = Lib();
-  if (!lib || n < 0 || n >= kSurfaceCount) return nullptr;
-  return lib->surfaces[n].get();
+  return lib ? SurfaceOf(*lib, n) : nullptr;
 }
 
 int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height) {
