@@ -21,14 +21,14 @@ bool PresentShown(Library& lib) {
   present_indexed_to_xrgb(lib.shown.data(), kScreenWidth, lib.frame.data(), kScreenWidth,
                           kScreenWidth, kScreenHeight, table);
   ++lib.present_count;
-  return !lib.display ||
+  return !lib.display || !lib.show_window ||
          pf::PresentFrame(lib.display, lib.frame.data(), kScreenWidth, kScreenHeight, kScreenWidth);
 }
 
 void LoseSurfaces(Library& lib) {
   for (int n = 1; n < kSurfaceCount; ++n) {
     Surface* s = lib.surfaces[n].get();
-    if (!s) continue;
+    if (!s || s->kept_on_loss) continue;
     std::memset(s->pixels.get(), 0, static_cast<std::size_t>(s->pitch) * s->height);
     s->lost = true;
   }

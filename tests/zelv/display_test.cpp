@@ -1,6 +1,7 @@
 // The library's display in a real form on Qt's offscreen platform: the
 // window's size in each mode, the painted frame and its scale, palette
-// changes shown at once, and losses of the display.
+// changes shown at once, frames kept off the window, and losses of the
+// display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -157,6 +158,27 @@ TEST_F(DisplayTest, PaletteChangeRepaintsTheShownFrameAtOnce) {
   const QImage shot = Shot(form);
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 200, 0));
   EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+TEST_F(DisplayTest, ShowWindowOffKeepsTheWindowOnItsLastFrame) {
+  DemoForm form;
+  form.Show();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  ASSERT_EQ(ZVSetShowWindow(0), ZV_OK);
+  ASSERT_EQ(ZVFillMemory(0, 1), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  const ZVPaletteEntry green{0, 200, 0, 0};
+  ASSERT_EQ(ZVSetPaletteEntries(&green, 2, 1), 1);  // a cell of the frame on show
+  Settle();
+  ExpectFrame(Shot(form), QPoint(0, 0), 1);
+  ASSERT_EQ(ZVSetShowWindow(1), ZV_OK);  // the frame made meanwhile, at once
+  Settle();
+  const QImage shot = Shot(form);
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(1, 2, 254));
+  EXPECT_EQ(shot.pixel(639, 479), qRgb(1, 2, 254));
 }
 
 TEST_F(DisplayTest, HidingOrMinimisingAndShowingAgainLosesTheSurfaces) {
