@@ -26,6 +26,9 @@ QWidget* LookupWidget(Handle handle, WidgetKind kind);
 // Makes the application object when a window is created before Init.
 void EnsureApp();
 
+// Runs the call that CallBeforeNextTurn (pf_zelv.h) left waiting, if any.
+void RunBeforeTurn();
+
 // A control or timer that lives on a form and follows its life.
 class FormChild {
  public:
