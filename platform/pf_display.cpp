@@ -19,7 +19,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "pf_display_x11.h"
@@ -314,21 +313,14 @@ void PictureWindow::paintEvent(QPaintEvent*) {
   if (output_ && !output_->PutAgain(width(), height())) view_->Present();
 }
 
-struct Displays {
-  std::map<Handle, std::unique_ptr<Display>> live;
-  // Never reused, and far from other registries' numbers.
-  Handle next = 0xD150000;
-};
-
-Displays& Registry() {
-  static Displays displays;
-  return displays;
+HandleRegistry<std::unique_ptr<Display>>& Displays() {
+  static HandleRegistry<std::unique_ptr<Display>> registry(HandleTag::kDisplay);
+  return registry;
 }
 
 Display* Find(Handle display) {
-  auto& live = Registry().live;
-  const auto it = live.find(display);
-  return it == live.end() ? nullptr : it->second.get();
+  std::unique_ptr<Display>* found = Displays().Find(display);
+  return found ? found->get() : nullptr;
 }
 
 // The one call waiting for the window system's next turn.
@@ -375,11 +367,11 @@ Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, Fra
   if (!write) return 0;
   QWidget* client = FormClientWidget(window);
   if (!client) return 0;
-  auto display = std::make_unique<Display>();
-  display->view = new FrameView(client, display.get(), mode, QSize(width, height), write, context);
-  Displays& registry = Registry();
-  const Handle handle = ++registry.next;
-  registry.live.emplace(handle, std::move(display));
+  auto owned = std::make_unique<Display>();
+  Display* display = owned.get();
+  const Handle handle = Displays().Add(std::move(owned));
+  if (!handle) return 0;
+  display->view = new FrameView(client, display, mode, QSize(width, height), write, context);
   return handle;
 }
 
@@ -394,14 +386,12 @@ uint32_t DisplayLossCount(Handle display) {
 }
 
 void DetachDisplay(Handle display) {
-  auto& live = Registry().live;
-  const auto it = live.find(display);
-  if (it == live.end()) return;
-  if (FrameView* view = it->second->view.data()) {
+  std::optional<std::unique_ptr<Display>> gone = Displays().Take(display);
+  if (!gone) return;
+  if (FrameView* view = (*gone)->view.data()) {
     view->RestoreWindow();
     delete view;
   }
-  live.erase(it);
 }
 
 }  // namespace pf

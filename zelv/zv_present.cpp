@@ -42,12 +42,13 @@ bool Present(Library& lib, bool fresh) {
   lib.palette_pending = false;
   ++lib.present_count;
   lib.fresh = fresh;
-  const bool shown = lib.display && pf::PresentFrame(lib.display);
+  const bool to_window = lib.display && lib.show_window;
+  const bool shown = to_window && pf::PresentFrame(lib.display);
   if (lib.fresh) {
     KeepBackBuffer(lib);
     lib.fresh = false;
   }
-  return !lib.display || shown;
+  return !to_window || shown;
 }
 
 void PresentPalette(void*) {
@@ -86,10 +87,14 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
   (lib.plain_pixels ? present_indexed_to_xrgb : lib.fast_convert)(c);
 }
 
+bool PresentShown(Library& lib) {
+  return !lib.has_frame || Present(lib, false);
+}
+
 void PaletteChanged(Library& lib) {
   if (!lib.has_frame) return;
-  // Headless, showing again costs nothing: at once.
-  if (!lib.display) {
+  // Headless or hidden, showing again costs nothing: at once.
+  if (!lib.display || !lib.show_window) {
     Present(lib, false);
     return;
   }
@@ -100,7 +105,7 @@ void PaletteChanged(Library& lib) {
 void LoseSurfaces(Library& lib) {
   for (int n = 1; n < kSurfaceCount; ++n) {
     Surface* s = lib.surfaces[n].get();
-    if (!s) continue;
+    if (!s || s->kept_on_loss) continue;
     std::memset(s->pixels.get(), 0, static_cast<std::size_t>(s->pitch) * s->height);
     s->lost = true;
   }

@@ -1,7 +1,8 @@
 // The library's display in a real form, on Qt's offscreen platform (the
 // picture in Qt's backing store) and on X11 (our own images, shared or put):
 // the window's size in each mode, the frame on screen and its scale, palette
-// changes shown at once and coalesced with a present, and losses of the
+// changes shown at once and coalesced with a present, frames kept off the
+// window, and losses of the
 // display.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -189,6 +190,29 @@ TEST_F(DisplayTest, PaletteChangeRepaintsTheShownFrameAtOnce) {
       Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(0, 200, 0); });
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 200, 0));
   EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+TEST_F(DisplayTest, ShowWindowOffKeepsTheWindowOnItsLastFrame) {
+  DemoForm form;
+  form.Show();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  ASSERT_EQ(ZVSetShowWindow(0), ZV_OK);
+  ASSERT_EQ(ZVFillMemory(0, 1), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  const ZVPaletteEntry green{0, 200, 0, 0};
+  ASSERT_EQ(ZVSetPaletteEntries(&green, 2, 1), 1);  // a cell of the frame on show
+  Settle();
+  ExpectFrame(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); }),
+              QPoint(0, 0), 1);
+  ASSERT_EQ(ZVSetShowWindow(1), ZV_OK);  // the frame made meanwhile, at once
+  Settle();
+  const QImage shot =
+      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(1, 2, 254); });
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(1, 2, 254));
+  EXPECT_EQ(shot.pixel(639, 479), qRgb(1, 2, 254));
 }
 
 TEST_F(DisplayTest, HidingOrMinimisingAndShowingAgainLosesTheSurfaces) {
