@@ -54,7 +54,9 @@
 //   ZVGetPaletteEntries / ZVSetPaletteEntries copy `count` entries from
 //   `first`; a range outside 0-255 is refused. Every change of the palette
 //   in force shows at once, as on a 256-colour display: the last presented
-//   frame is presented again through the new entries, and every later
+//   frame is presented again through the new entries before the window
+//   system's next turn (the next yield, or before the event loop waits),
+//   unless a ZVUpdate comes first and shows them with its frame; every later
 //   present or repaint goes through them. ZVGetPalettePtr gives the 256
 //   entries in force; writes through it show at the next ZVUpdate.
 //
@@ -219,7 +221,8 @@ ZV_EXPORT int32_t ZVTestForceLoss(void);
 // The last presented frame, 0x00RRGGBB rows of `width` pixels; null before
 // the first ZVUpdate. Valid until the next present or ZVEnd.
 ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height);
-// How many frames were presented since ZVInit (ZVUpdate and palette changes).
+// How many frames were presented since ZVInit (ZVUpdate, and palette changes
+// that no ZVUpdate came before).
 ZV_EXPORT int32_t ZVTestPresentCount(void);
 // Non-zero forces the plain pixel loops, 0 allows the faster ones.
 ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on);

@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "pf_zelv.h"
 #include "zelv_api.h"
+#include "zv_convert.h"
 #include "zv_pixels.h"
 
 namespace zv {
@@ -74,11 +76,17 @@ struct Library {
   std::intptr_t display = 0;  // 0 for a headless display
   uint32_t losses_seen = 0;   // the display's loss count when last looked at
 
-  std::vector<uint8_t> shown;   // surface 0 as last presented, for palette changes
-  std::vector<uint32_t> frame;  // the presented frame, 0x00RRGGBB
+  // Surface 0 as last presented, kept by the present's conversion: a palette
+  // change or a repaint shows it again through `table`.
+  std::vector<uint8_t> shown;
+  std::array<uint32_t, 256> table{};  // the palette of the last present, 0xFFRRGGBB
   bool has_frame = false;
+  bool fresh = false;                // the next write converts surface 0, not `shown`
+  bool palette_pending = false;      // a palette change waits for a present
+  std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
-  bool plain_pixels = false;  // force the plain inner loops
+  bool plain_pixels = false;                           // force the plain inner loops
+  ConvertLoop fast_convert = present_indexed_to_xrgb;  // picked by CPU at ZVInit
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
   bool show_window = true;                // presents reach the window
@@ -140,9 +148,15 @@ bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot);
 uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 
-// Shows the frame through the palette in force (again, after a palette
-// change); false when the display could not show it.
+// Writes the picture into the display's image (pf::FrameWriter); `context`
+// is the Library.
+void WriteFrame(void* context, const pf::FrameTarget& target);
+// Shows the last presented frame again through the palette in force; false
+// when the window could not show it.
 bool PresentShown(Library& lib);
+// Shows the frame after a palette change before the window system's next
+// turn, unless a present comes first.
+void PaletteChanged(Library& lib);
 // Notices a loss of the display: clears surfaces 1-255 and marks them lost.
 void CheckDisplay(Library& lib);
 void LoseSurfaces(Library& lib);

@@ -165,10 +165,11 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
   lib->plain_pixels = zv::EnvOn("ZELV_PLAIN_PIXELS");
+  lib->fast_convert = zv::PickConvertLoop(false);
   if (window != 0) {
     if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;
     lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
-                                     zv::kScreenHeight);
+                                     zv::kScreenHeight, zv::WriteFrame, lib.get());
     if (!lib->display) return ZV_ERR_DISPLAY;
     lib->losses_seen = pf::DisplayLossCount(lib->display);
   }
@@ -183,6 +184,7 @@ ZV_EXPORT int32_t ZVEnd(void) {
     if (surface) zv::ReleaseDC(*surface);
   }
   if (lib->display) pf::DetachDisplay(lib->display);
+  pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
   zv::SetLib(nullptr);
   return ZV_OK;
 }
