@@ -17,9 +17,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
-#pragma GCC visibility push(default)
 #include "gdi.h"
-#pragma GCC visibility pop
 
 namespace zgdi {
 namespace {

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QImage>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "run_helpers.h"
 
@@ -90,7 +92,11 @@ TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
       // The existence test takes the answer as a pattern; opening it then fails.
       {"p*.bmp", "pic.bmp", MakeBmp({}), "p*.bmp: " + std::string(std::strerror(ENOENT))},
       {std::string("pic.bmp\0x", 9), "pic.bmp", MakeBmp({}),
-       "ファイル名 " + std::string("pic.bmp\0x", 9) + " のファイルが存在しません"},
+       "ファイル名 pic.bmp\\x00x のファイルが存在しません"},  // shown escaped
+      {"\x1b[2J\x1b]0;t\a.bmp",
+       "",
+       {},
+       "ファイル名 \\x1b[2J\\x1b]0;t\\x07.bmp のファイルが存在しません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -280,19 +286,26 @@ TEST(SwatchgenRun, PaletteFileMadeFromItselfKeepsItsBytes) {
 
 // A write that fails part way (here a file-size limit, which root cannot
 // bypass as it can a read-only folder) leaves the old file untouched and no
-// temporary file behind, and the message names the palette file.
+// temporary file behind, and the message names the palette file: both when
+// a new file would replace it and when it is written in place (it has a
+// second name).
 TEST(SwatchgenRun, FailedWriteLeavesTheOldFileAsItWas) {
-  TempDir dir;
-  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
-  const Bytes old(3000, 0xEE);
-  WriteFile(dir.path() / "pic.pal", old);
-  RunOptions options;
-  options.file_size_limit = 1000;
-  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
-  EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    const Bytes old(100, 0xEE);
+    WriteFile(dir.path() / "pic.pal", old);
+    if (in_place) fs::create_hard_link(dir.path() / "pic.pal", dir.path() / "other.pal");
+    const std::vector<std::string> listing = Listing(dir.path());
+    RunOptions options;
+    options.file_size_limit = 1000;
+    const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+    EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
+    EXPECT_EQ(Listing(dir.path()), listing);
+  }
 }
 
 TEST(SwatchgenRun, FailedRenameLeavesNoTemporaryFile) {
@@ -317,6 +330,158 @@ TEST(SwatchgenRun, ReplacesTheFileALinkNames) {
   EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.pal"));
   EXPECT_EQ(ReadFile(dir.path() / "real" / "target.pal"), ExpectedPaletteFile(MakeBmp({})));
   EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"target.pal"});
+}
+
+// The palette file may be another user's, have other names, or sit in a
+// folder the caller may not write: the run changes only what a plain write
+// could, and keeps the file's owner, group, mode and links.
+TEST(SwatchgenRun, ChangesNothingAPlainWriteCouldNot) {
+  struct Case {
+    const char* name;
+    bool as_second_user;  // the program runs as the second user
+    bool owned_by_second_user;
+    bool second_users_group;
+    mode_t mode;
+    mode_t folder_mode;
+    bool through_link;  // pic.pal is a symbolic link to real/target.pal
+    bool hard_link;     // the file has a second name, other.pal
+    bool written;       // else refused with the system's message
+    bool same_file;     // written in place rather than replaced by a new file
+  };
+  const Case cases[] = {
+      {"another's read-only file", true, false, false, 0444, 0777, false, false, false, true},
+      {"another's writable file", true, false, false, 0666, 0777, false, false, true, true},
+      {"link to another's read-only file", true, false, false, 0444, 0777, true, false, false,
+       true},
+      {"link to another's writable file", true, false, false, 0646, 0777, true, false, true, true},
+      {"own file of another group", false, false, true, 0640, 0755, false, false, true, true},
+      {"own file in another's folder", true, true, true, 0604, 0755, false, false, true, true},
+      {"file with a second name", false, false, false, 0640, 0755, false, true, true, true},
+      {"ordinary file", false, false, false, 0604, 0755, false, false, true, false},
+  };
+  const std::optional<User> second = SecondUser();
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.as_second_user || c.owned_by_second_user || c.second_users_group) && !second) {
+      skipped.push_back(c.name);
+      continue;
+    }
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    fs::path file = dir.path() / "pic.pal";
+    if (c.through_link) {
+      fs::create_directory(dir.path() / "real");
+      file = dir.path() / "real" / "target.pal";
+      fs::create_symlink("real/target.pal", dir.path() / "pic.pal");
+      chmod((dir.path() / "real").c_str(), c.folder_mode);
+    }
+    chmod(dir.path().c_str(), c.folder_mode);
+    const Bytes old(3000, 0xEE);
+    WriteFile(file, old);
+    if (second) {
+      ASSERT_EQ(chown(file.c_str(), c.owned_by_second_user ? second->uid : 0,
+                      c.second_users_group ? second->gid : 0),
+                0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (c.hard_link) fs::create_hard_link(file, dir.path() / "other.pal");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::vector<std::string> listing = Listing(dir.path());
+
+    RunOptions options;
+    if (c.as_second_user) {
+      options.uid = second->uid;
+      options.gid = second->gid;
+    }
+    const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+
+    if (c.written) {
+      EXPECT_EQ(r.out, Created("pic.pal"));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(ReadFile(file), ExpectedPaletteFile(MakeBmp({})));
+    } else {
+      EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EACCES)) + "\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(ReadFile(file), old);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.hard_link) {
+      EXPECT_EQ(ReadFile(dir.path() / "other.pal"), ReadFile(file));
+    }
+    if (c.through_link) {
+      EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.pal"));
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(Listing(dir.path()), listing);
+  }
+  if (!skipped.empty()) {
+    GTEST_SKIP() << skipped.size() << " cases need root to act as a second user (nobody)";
+  }
+}
+
+// Endless or overlong input, a termination signal while the input box
+// waits, and a report that cannot be written all end the run as failures.
+TEST(SwatchgenRun, InputThatCannotHangOrFlood) {
+  const std::string missing = "ファイル名  のファイルが存在しません\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::optional<fs::path> stdin_path;
+  };
+  const Case cases[] = {
+      {"endless input", "", fs::path("/dev/zero")},
+      {"overlong line", std::string(4097, 'a') + "\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.stdin_path = c.stdin_path;
+    const RunResult r = RunSwatchgen(dir.path(), c.input, options);
+    // Taken as Cancel, with a message that names the bound.
+    EXPECT_EQ(r.out, missing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("4096 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+  // The longest answer taken is 4096 bytes (the longest path).
+  TempDir dir;
+  const std::string name = std::string(4092, 'a') + ".bmp";
+  const RunResult r = RunSwatchgen(dir.path(), name + "\n");
+  EXPECT_EQ(r.out, "ファイル名 " + name + " のファイルが存在しません\n");
+}
+
+TEST(SwatchgenRun, OneTerminationSignalEndsTheWaitingInputBox) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.signal_at_prompt = sig;
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");  // no message box after the signal
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+}
+
+TEST(SwatchgenRun, UnwritableReportIsAFailure) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  RunOptions options;
+  options.close_stdout = true;
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(kTitleLine)) << r.err;
 }
 
 // The build makes test.pal exactly so: a piped answer, no display, no window.
