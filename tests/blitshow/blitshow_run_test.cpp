@@ -426,8 +426,6 @@ TEST_F(BadPalette, MissingEmptyTruncatedOrNotABmp) {
 
 // test.pal a FIFO that no one writes.
 TEST_F(BadPalette, Fifo) {
-  GTEST_SKIP() << "opening a FIFO blocks until a writer comes: needs the library's "
-                  "non-blocking open of regular files only (issue 10, section 3)";
   RunsOnTheLibrarysPalette(
       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); });
 }
