@@ -10,45 +10,23 @@
 namespace {
 
 using zelv_test::Headless;
+using zelv_test::kKey;
+using zelv_test::kSrcH;
+using zelv_test::kSrcW;
+using zelv_test::MakeSource;
 using zelv_test::Paint;
 using zelv_test::Pixels;
+using zelv_test::Rect;
+using zelv_test::SourcePixel;
 
 using BlitTest = Headless;
 
-// A source of 7 x 5 distinct indices (10 + 7y + x), key index 99 on a
-// diagonal: odd sizes and an asymmetric picture show flips, swaps and
-// off-by-one rows at once.
-constexpr int kSrcW = 7, kSrcH = 5;
-constexpr uint8_t kKey = 99;
-uint8_t SourcePixel(int x, int y) {
-  return x == y ? kKey : static_cast<uint8_t>(10 + 7 * y + x);
-}
-
-void MakeSource(int32_t n) {
-  ASSERT_EQ(ZVCreateSurface(n, kSrcW, kSrcH), ZV_OK);
-  Paint(n, SourcePixel);
-}
-
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-
-// What a blit must leave on a 20 x 12 destination that was all `bg`.
+// What a blit must leave on a destination that was all `bg`.
 std::vector<uint8_t> Model(int dw, int dh, uint8_t bg, Rect clip, int x, int y, int w, int h,
                            int sx, int sy, bool keyed) {
-  std::vector<uint8_t> out(static_cast<std::size_t>(dw) * dh, bg);
-  for (int py = 0; py < dh; ++py) {
-    for (int px = 0; px < dw; ++px) {
-      if (px < x || px >= x + w || py < y || py >= y + h) continue;
-      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
-      const int qx = px - x + sx, qy = py - y + sy;
-      if (qx < 0 || qx >= kSrcW || qy < 0 || qy >= kSrcH) continue;
-      const uint8_t v = SourcePixel(qx, qy);
-      if (keyed && v == kKey) continue;
-      out[py * dw + px] = v;
-    }
-  }
-  return out;
+  return zelv_test::RectModel(std::vector<uint8_t>(static_cast<std::size_t>(dw) * dh, bg), dw, dh,
+                              clip, x, y, w, h, sx, sy, keyed,
+                              [](uint8_t s, uint8_t) { return s; });
 }
 
 TEST_F(BlitTest, OpaqueAndKeyedCopiesArePixelExact) {

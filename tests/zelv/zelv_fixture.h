@@ -1,5 +1,6 @@
 // Shared helpers for the graphics library's tests: a started library on a
-// headless display, reading and writing surfaces, and tiny BMP images.
+// headless display, reading and writing surfaces, a source picture with a
+// per-pixel model of rectangle blits from it, and tiny BMP images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,6 +39,47 @@ void Paint(int32_t surface, F f) {
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) p[y * pitch + x] = static_cast<uint8_t>(f(x, y));
   }
+}
+
+// A source of 7 x 5 distinct indices (10 + 7y + x), key index 99 on a
+// diagonal: odd sizes and an asymmetric picture show flips, swaps and
+// off-by-one rows at once.
+constexpr int kSrcW = 7, kSrcH = 5;
+constexpr uint8_t kKey = 99;
+inline uint8_t SourcePixel(int x, int y) {
+  return x == y ? kKey : static_cast<uint8_t>(10 + 7 * y + x);
+}
+
+// Surface n as that source, without a key.
+inline void MakeSource(int32_t n) {
+  ASSERT_EQ(ZVCreateSurface(n, kSrcW, kSrcH), ZV_OK);
+  Paint(n, SourcePixel);
+}
+
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+
+// What a rectangle blit of w x h from (sx, sy) of the 7 x 5 source to
+// (x, y) must leave on a dw x dh destination that held `out`: each visible
+// source pixel s over destination pixel d becomes mix(s, d); with `keyed`,
+// pixels of index kKey leave d as it was.
+template <typename Mix>
+std::vector<uint8_t> RectModel(std::vector<uint8_t> out, int dw, int dh, Rect clip, int x, int y,
+                               int w, int h, int sx, int sy, bool keyed, Mix mix) {
+  for (int py = 0; py < dh; ++py) {
+    for (int px = 0; px < dw; ++px) {
+      if (px < x || px >= x + w || py < y || py >= y + h) continue;
+      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+      const int qx = px - x + sx, qy = py - y + sy;
+      if (qx < 0 || qx >= kSrcW || qy < 0 || qy >= kSrcH) continue;
+      const uint8_t v = SourcePixel(qx, qy);
+      if (keyed && v == kKey) continue;
+      uint8_t& d = out[py * dw + px];
+      d = mix(v, d);
+    }
+  }
+  return out;
 }
 
 inline void Put16(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
