@@ -9,6 +9,7 @@
 
 namespace {
 
+using zelv_test::ClipCase;
 using zelv_test::Headless;
 using zelv_test::kKey;
 using zelv_test::kSrcH;
@@ -52,34 +53,10 @@ TEST_F(BlitTest, SurfaceWithoutKeyCopiesEveryPixelWithFlagsZero) {
 }
 
 TEST_F(BlitTest, ClipRectanglesAndBoundsCutEveryBlit) {
-  struct Case {
-    const char* what;
-    Rect clip;  // as set; {0,0,0,0} with set=false means none
-    bool set;
-    int x, y, w, h, sx, sy;
-  };
-  const Case cases[] = {
-      {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
-      {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
-      {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
-      {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
-      {"wholly left", {}, false, -7, 0, 7, 5, 0, 0},
-      {"wholly below", {}, false, 0, 12, 7, 5, 0, 0},
-      {"starts exactly at the right edge", {}, false, 20, 0, 7, 5, 0, 0},
-      {"clip partly outside the surface", {-5, -5, 6, 40}, true, 0, 0, 7, 5, 0, 0},
-      {"clip wholly outside the surface", {25, 0, 40, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"empty clip (left == right)", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"inverted clip", {10, 8, 2, 1}, true, 0, 0, 7, 5, 0, 0},
-      {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
-      {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
-      {"source wholly outside", {}, false, 0, 0, 7, 5, 7, 0},
-      {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
-      {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
-  };
   MakeSource(1);
   ASSERT_EQ(ZVSetColorKey(1, kKey), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(2, 20, 12), ZV_OK);
-  for (const Case& c : cases) {
+  for (const ClipCase& c : zelv_test::kClipCases) {
     for (int keyed = 0; keyed < 2; ++keyed) {
       SCOPED_TRACE(std::string(c.what) + (keyed ? ", keyed" : ", opaque"));
       ZVClear(2, 0, 0);

@@ -18,6 +18,7 @@
 
 namespace {
 
+using zelv_test::ClipCase;
 using zelv_test::Headless;
 using zelv_test::kKey;
 using zelv_test::kSrcH;
@@ -86,44 +87,29 @@ std::vector<uint8_t> Reversed() {
 }
 
 TEST_F(EffectsTest, RectangleEffectsAreClippedAndSkipKeyedPixels) {
-  struct Case {
-    const char* what;
-    Rect clip;
-    bool set;
-    int x, y, w, h, sx, sy;
-  };
-  const Case cases[] = {
-      {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
-      {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
-      {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
-      {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
-      {"empty clip", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
-      {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
-      {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
-      {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
-  };
   MakeKeyedSource(1);
   const std::vector<uint8_t> table = Reversed();
   const std::vector<ZVPaletteEntry> palette = Palette();
   struct Effect {
     const char* what;
-    std::function<int32_t(const Case&)> call;
+    std::function<int32_t(const ClipCase&)> call;
     Mix mix;
   };
   const Effect effects[] = {
       {"table",
-       [&](const Case& c) {
+       [&](const ClipCase& c) {
          return ZVEffectTableBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy, table.data());
        },
        [&](uint8_t s, uint8_t) { return table[s]; }},
-      {"half", [](const Case& c) { return ZVEffectHalfBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
+      {"half",
+       [](const ClipCase& c) { return ZVEffectHalfBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
        HalfModel(palette)},
-      {"add", [](const Case& c) { return ZVEffectAddBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
+      {"add",
+       [](const ClipCase& c) { return ZVEffectAddBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
        AddModel(palette)},
   };
   for (const Effect& e : effects) {
-    for (const Case& c : cases) {
+    for (const ClipCase& c : zelv_test::kClipCases) {
       SCOPED_TRACE(std::string(e.what) + ": " + c.what);
       // A destination of many colours, so that blending shows its pairs.
       Paint(2, [](int x, int y) { return (x * 37 + y * 91) % 256; });

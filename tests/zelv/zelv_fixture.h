@@ -60,6 +60,33 @@ struct Rect {
   int32_t left, top, right, bottom;
 };
 
+// Blits onto a 20 x 12 destination that its clip rectangle and the bounds
+// of both surfaces cut in every way, from the 7 x 5 source.
+struct ClipCase {
+  const char* what;
+  Rect clip;  // as set; with set false, none (the whole surface)
+  bool set;
+  int x, y, w, h, sx, sy;
+};
+inline constexpr ClipCase kClipCases[] = {
+    {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
+    {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
+    {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
+    {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
+    {"wholly left", {}, false, -7, 0, 7, 5, 0, 0},
+    {"wholly below", {}, false, 0, 12, 7, 5, 0, 0},
+    {"starts exactly at the right edge", {}, false, 20, 0, 7, 5, 0, 0},
+    {"clip partly outside the surface", {-5, -5, 6, 40}, true, 0, 0, 7, 5, 0, 0},
+    {"clip wholly outside the surface", {25, 0, 40, 12}, true, 0, 0, 7, 5, 0, 0},
+    {"empty clip (left == right)", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
+    {"inverted clip", {10, 8, 2, 1}, true, 0, 0, 7, 5, 0, 0},
+    {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
+    {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
+    {"source wholly outside", {}, false, 0, 0, 7, 5, 7, 0},
+    {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
+    {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
+};
+
 // What a rectangle blit of w x h from (sx, sy) of the 7 x 5 source to
 // (x, y) must leave on a dw x dh destination that held `out`: each visible
 // source pixel s over destination pixel d becomes mix(s, d); with `keyed`,
