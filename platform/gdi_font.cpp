@@ -350,13 +350,13 @@ GlyphBox RealFont::Measure(char32_t code) {
   if (owner == nullptr) return box;
   owner->SetAdvance(box);
   const FT_GlyphSlot slot = owner->face_->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return box;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return box;
   // The rendered bitmap covers the outline's control box rounded out to
-  // whole pixels; one pixel more on every side, and the bold's extra
-  // column, keep the box on the safe side of any rounding.
+  // whole pixels, a line thinner than a pixel included; one pixel more on
+  // every side, and the bold's extra column, keep the box on the safe side
+  // of any rounding.
   FT_BBox cbox;
   FT_Outline_Get_CBox(&slot->outline, &cbox);
-  if (cbox.xMin >= cbox.xMax || cbox.yMin >= cbox.yMax) return box;
   const int64_t x0 = (cbox.xMin >> 6) - 1, x1 = ((cbox.xMax + 63) >> 6) + 2;
   const int64_t y0 = (cbox.yMin >> 6) - 1, y1 = ((cbox.yMax + 63) >> 6) + 1;
   box.left = static_cast<int32_t>(x0);
