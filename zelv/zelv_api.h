@@ -114,10 +114,11 @@
 //   ZVEffectHalfBlt and ZVEffectAddBlt (the arguments of ZVBitBlt without
 //   flags) write, for source index s over destination index d, the palette
 //   entry nearest (as ZVColorMatch finds it) to the average of their colours
-//   (each of red, green and blue (s + d) / 2, rounded down) or to their sum
-//   (each channel at most 255). They look each pair up in a 256 x 256
-//   table, rebuilt at the next such blit whenever the palette in force has
-//   changed, by any routine or through ZVGetPalettePtr.
+//   (red, green and blue each the two values' sum halved, rounded down) or
+//   to their sum (each channel at most 255). They look each pair up in a
+//   256 x 256 table, rebuilt at the next such blit whenever the palette in
+//   force has changed, by any routine or through ZVGetPalettePtr; a rebuild
+//   costs some milliseconds.
 //   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
 //   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
 //   down) about its centre and draws it centred on the centre of the
