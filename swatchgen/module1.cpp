@@ -335,7 +335,53 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
   }
 }
 
-// Everything but the message box; returns the message and sets `status`.
+// Steps from the existence test on, for one name that the user gave;
+// returns the message and sets `status`. Throws on failures of the file system.
+// `name_refusals`: the header refusals begin with "SourceName: ", for a list
+// of several files where the message alone would not say which one it was.
+std::string MakePaletteFile(const std::string& folder, const std::string& SourceName, int& status,
+                            bool name_refusals) {
+  status = 1;
+  if (!SourceExists(folder, SourceName)) {
+    return "ファイル名 " + SourceName + " のファイルが存在しません";
+  }
+
+  const std::string PaletteName = FormPaletteName(SourceName);
+
+  {
+    // Closed at the end of the block: a palette file may replace its source.
+    FileSource source(Resolve(folder, SourceName), SourceName);
+    ReadSource(source);
+  }
+
+  if (const char* refusal = Refusal()) {
+    return name_refusals ? SourceName + ": " + refusal : refusal;
+  }
+
+  MemorySink file;
+  WritePaletteFile(file);
+  ReplaceFile(Resolve(folder, PaletteName), file.bytes, PaletteName);
+
+  status = 0;
+  return "パレットファイル " + PaletteName + " を作成しました。";
+}
+
+// Runs `step`, which returns the message and sets `status`; a failure's
+// description becomes the message, with status 1.
+template <typename Step>
+std::string MessageOf(Step step, int& status) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    return std::strerror(ENOMEM);
+  } catch (const std::exception& e) {
+    status = 1;
+    return e.what();
+  }
+}
+
+// The input box's default name and answer, then the file it names.
 std::string Run(const std::string& program_folder_in, int& status) {
   status = 1;
   std::string ProgramFolder = program_folder_in;
@@ -352,27 +398,7 @@ std::string Run(const std::string& program_folder_in, int& status) {
   const std::string prompt = std::string("作成するファイルの名前を入れてください") + "\r\n" +
                              "現在のパス--" + ProgramFolder;
   const std::string SourceName = pf::InputBox(prompt, "ファイル名", default_name);
-
-  if (!SourceExists(ProgramFolder, SourceName)) {
-    return "ファイル名 " + SourceName + " のファイルが存在しません";
-  }
-
-  const std::string PaletteName = FormPaletteName(SourceName);
-
-  {
-    // Closed at the end of the block: a palette file may replace its source.
-    FileSource source(Resolve(ProgramFolder, SourceName), SourceName);
-    ReadSource(source);
-  }
-
-  if (const char* refusal = Refusal()) return refusal;
-
-  MemorySink file;
-  WritePaletteFile(file);
-  ReplaceFile(Resolve(ProgramFolder, PaletteName), file.bytes, PaletteName);
-
-  status = 0;
-  return "パレットファイル " + PaletteName + " を作成しました。";
+  return MakePaletteFile(ProgramFolder, SourceName, status, false);
 }
 
 }  // namespace
@@ -380,18 +406,27 @@ std::string Run(const std::string& program_folder_in, int& status) {
 int Main(const std::string& program_folder) {
   // Every failure ends in the one message box, never in a second one.
   int status = 1;
-  std::string message;
-  try {
-    message = Run(program_folder, status);
-  } catch (const std::bad_alloc&) {
-    message = std::strerror(ENOMEM);
-    status = 1;
-  } catch (const std::exception& e) {
-    message = e.what();
-    status = 1;
-  }
+  const std::string message = MessageOf([&] { return Run(program_folder, status); }, status);
   pf::MsgBox(message, kTitle);
   return status;
+}
+
+int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
+  int worst = 0;
+  for (const std::string& name : names) {
+    int status = 1;
+    // Relative names are taken from the working folder, as for any command.
+    const std::string message =
+        MessageOf([&] { return MakePaletteFile("./", name, status, true); }, status);
+    if (status == 0) {
+      std::fprintf(out, "%s\n", message.c_str());
+    } else {
+      std::fprintf(err, "swatchgen: %s\n", message.c_str());
+      worst = 1;
+    }
+  }
+  std::fflush(out);
+  return worst;
 }
 
 int Main() {
