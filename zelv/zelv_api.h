@@ -1,6 +1,8 @@
 // libzelv.so, the software 256-colour graphics library: the routines it
 // exports and what they mean. Included by every zelv/*.cpp (definitions get
-// their C linkage and visibility from here) and by the library's tests.
+// their C linkage and visibility from here), by the library's tests and,
+// installed as <zelv/zelv_api.h> beside zelv_types.h and zelv_routines.inc,
+// by other programs in C or C++ (pkg-config zelv, or CMake's Zelv::zelv).
 //
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
@@ -125,13 +127,17 @@
 // ZVTestSetPlainPixels forces the plain loops, for tests and bug reports.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "zelv_types.h"
 
+#ifdef __cplusplus
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define ZV_EXPORT extern __attribute__((visibility("default")))
+#endif
 
-enum : int32_t {
+enum {
   ZV_OK = 0,
   ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused

@@ -214,17 +214,24 @@ TEST(CommandLine, EveryCase) {
   }
 }
 
-// --windowed runs the demo as ZELV_WINDOWED=1 does; it ends on SIGTERM.
-TEST(CommandLine, BlitshowWindowedRunsHeadless) {
-  Folder folder;
-  const pid_t pid =
-      Start("blitshow", {"--windowed"}, folder.path(), folder.path() / "o", folder.path() / "e");
-  std::this_thread::sleep_for(1500ms);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
-      << "blitshow ended by itself: " << ReadAll(folder.path() / "e");
-  kill(pid, SIGTERM);
-  EXPECT_EQ(WaitExit(pid, 10s), 0);
+// The window programs start headless (from an installed tree too, where
+// they must find their libraries beside themselves) and end on SIGTERM;
+// --windowed runs the demo as ZELV_WINDOWED=1 does.
+TEST(CommandLine, WindowProgramsRunHeadless) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"blitshow"}, {"blitshow", "--windowed"}, {"modelist"}};
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run.size() > 1 ? run[0] + " " + run[1] : run[0]);
+    Folder folder;
+    const std::vector<std::string> args(run.begin() + 1, run.end());
+    const fs::path err = folder.path() / "e";
+    const pid_t pid = Start(run[0], args, folder.path(), folder.path() / "o", err);
+    std::this_thread::sleep_for(1500ms);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadAll(err);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadAll(err);
+  }
 }
 
 }  // namespace
