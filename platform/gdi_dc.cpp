@@ -3,12 +3,9 @@
 // programs set colours and modes on them by name through the binding.
 #include <unordered_map>
 
+#include "gdi.h"
 #include "gdi_font.h"
 #include "gdi_objects.h"
-
-#pragma GCC visibility push(default)
-#include "gdi.h"
-#pragma GCC visibility pop
 
 namespace zgdi {
 namespace {

@@ -16,9 +16,7 @@
 #include "gdi_sjis.h"
 #include FT_TRUETYPE_TABLES_H
 
-#pragma GCC visibility push(default)
 #include "gdi.h"
-#pragma GCC visibility pop
 
 namespace zgdi {
 namespace {

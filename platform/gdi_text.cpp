@@ -6,13 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi.h"
 #include "gdi_font.h"
 #include "gdi_objects.h"
 #include "gdi_sjis.h"
-
-#pragma GCC visibility push(default)
-#include "gdi.h"
-#pragma GCC visibility pop
 
 namespace zgdi {
 namespace {

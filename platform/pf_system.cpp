@@ -1,8 +1,10 @@
-// Program folder, file search, tick count, random generator, code page
-// conversion. Used by every program and by the binding.
+// Program folder, file search, reading and replacing files, tick count,
+// random generator, code page conversion. Used by every program, the binding
+// and libzelv.so.
 #include "pf_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -108,6 +112,194 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), path);
+}
+
+// Closes a descriptor at the end of its scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Closes and removes the temporary file unless the rename took it.
+class TempFile {
+ public:
+  // Hidden, and named after the file it is to replace.
+  TempFile(const std::string& folder, const std::string& name)
+      : path_(folder + "." + name + ".XXXXXX") {
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    created_ = fd_ >= 0;
+  }
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    // A failed mkostemp leaves some name in path_ that may be another's file.
+    if (created_ && !renamed_) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    const int r = close(fd_);
+    fd_ = -1;
+    return r;
+  }
+  void Renamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool renamed_ = false;
+};
+
+// A write past a file-size limit must come back as EFBIG, to be reported,
+// not end the program by signal.
+class IgnoreFileSizeSignal {
+ public:
+  IgnoreFileSizeSignal() { old_ = std::signal(SIGXFSZ, SIG_IGN); }
+  ~IgnoreFileSizeSignal() { std::signal(SIGXFSZ, old_); }
+  IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+  IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+ private:
+  void (*old_)(int);
+};
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(path);
+    }
+    if (n == 0) throw std::system_error(ENOSPC, std::generic_category(), path);
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
+  // Without waiting: a FIFO would hold the program until some writer came,
+  // and a terminal or device could feed it without end.
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) ThrowErrno(path);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) ThrowErrno(path);
+  if (!S_ISREG(st.st_mode)) {
+    throw std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(), path);
+  }
+  std::vector<uint8_t> bytes(max_bytes);
+  size_t done = 0;
+  while (done < max_bytes) {
+    const ssize_t n = read(fd.get(), bytes.data() + done, max_bytes - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(path);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+namespace {
+
+// The file that writing to `path` would reach: through a symbolic link, the
+// file it names, so that the link stays. A link that leads nowhere is
+// refused, as is a plain write through it to a folder that is not there.
+std::string WriteTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) ThrowErrno(path);
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
+// Writes `bytes` over the start of the open file and cuts it there: the
+// file keeps its owner, group, mode and every hard link.
+void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  if (lseek(fd, 0, SEEK_SET) != 0) ThrowErrno(path);
+  WriteAll(fd, bytes, path);
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno(path);
+  if (fsync(fd) != 0) ThrowErrno(path);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string target = WriteTarget(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  // The rename must change nothing that a plain write could not: an existing
+  // file that the caller may not write is refused as opening it would be
+  // ("Permission denied"), and it is opened without waiting on a FIFO's
+  // other end. Only ordinary files are replaced.
+  Fd existing(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (existing.get() < 0 && errno != ENOENT) ThrowErrno(path);
+  struct stat old {};
+  if (existing.get() >= 0) {
+    if (fstat(existing.get(), &old) != 0) ThrowErrno(path);
+    if (!S_ISREG(old.st_mode)) throw std::system_error(EINVAL, std::generic_category(), path);
+  }
+
+  IgnoreFileSizeSignal ignore_size_signal;
+  TempFile temp(folder, name);
+  if (temp.fd() < 0) {
+    // A folder the caller may not write holds files the caller may.
+    if (existing.get() >= 0 && (errno == EACCES || errno == EPERM)) {
+      return WriteInPlace(existing.get(), bytes, path);
+    }
+    ThrowErrno(path);
+  }
+  if (existing.get() >= 0) {
+    // A new file would belong to the caller (and the folder's group) and
+    // leave the file's other hard links with the old bytes: the file keeps
+    // its identity instead.
+    struct stat fresh {};
+    if (fstat(temp.fd(), &fresh) != 0) ThrowErrno(path);
+    if (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid || old.st_nlink > 1) {
+      return WriteInPlace(existing.get(), bytes, path);
+    }
+  }
+  // A replaced file keeps its permissions; a new one gets what the umask allows.
+  const mode_t mode = existing.get() >= 0 ? old.st_mode & 07777 : NewFileMode();
+  if (fchmod(temp.fd(), mode) != 0) ThrowErrno(path);
+  WriteAll(temp.fd(), bytes, path);
+  // On disk before the rename, so that a crash leaves the old file or the
+  // new one, never an empty one.
+  if (fsync(temp.fd()) != 0) ThrowErrno(path);
+  if (temp.Close() != 0) ThrowErrno(path);
+  if (rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(path);
+  temp.Renamed();
 }
 
 uint32_t GetTickCount() {

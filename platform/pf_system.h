@@ -1,8 +1,10 @@
 // The platform's plain services: the program's folder, file search by name
-// pattern, the tick count, the random generator and the ANSI code page.
+// pattern, reading and replacing files, the tick count, the random generator
+// and the ANSI code page.
 // Called by the programs and the binding; no window system needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +28,23 @@ bool MatchPattern(const std::string& pattern, const std::string& name);
 // the order the folder lists them). Folders never match.
 // Throws std::system_error when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
+
+// Up to `max_bytes` bytes from the start of the file at `path`; fewer only
+// when the file is shorter. Only an ordinary file is read, and opening it
+// never waits: a folder is EISDIR, a FIFO or device EINVAL, at once. Throws
+// std::system_error when it cannot be read.
+std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
+
+// Replaces the file at `path` whole with `bytes`, changing nothing that a
+// plain write to it could not. Ordinarily the bytes go to a temporary file in
+// the same folder that is renamed over the old one, so that either file is
+// there whole. An existing file that the caller may not write is refused
+// (EACCES) and left untouched; one whose owner or group a new file would not
+// have, that has other hard links, or whose folder the caller may not write
+// is written in place instead. The mode is kept either way; a link's target
+// is written, and the link stays; only ordinary files are written (EISDIR,
+// EINVAL). Throws std::system_error; no temporary file is left behind.
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Milliseconds from a monotonic clock, wrapping at 2^32.
 uint32_t GetTickCount();

@@ -2,14 +2,8 @@
 // Called once by swatchgen's main(); the tests call the pieces directly.
 #include "module1.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -38,29 +32,6 @@ size_t MemorySource::Read(void* buffer, size_t size) {
 void MemorySink::Write(const void* buffer, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   bytes.insert(bytes.end(), p, p + size);
-}
-
-FileSource::FileSource(const std::string& path, const std::string& name)
-    : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), name_(name) {
-  if (fd_ < 0) throw FileError(name_, errno);
-}
-
-FileSource::~FileSource() {
-  close(fd_);
-}
-
-size_t FileSource::Read(void* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd_, static_cast<char*>(buffer) + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(name_, errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 namespace {
@@ -185,101 +156,6 @@ std::string Resolve(const std::string& folder, const std::string& name) {
   return folder + name;
 }
 
-namespace {
-
-// Closes and removes the temporary file unless the rename took it.
-class TempFile {
- public:
-  explicit TempFile(const std::string& folder) : path_(folder + ".swatchgen.XXXXXX") {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    created_ = fd_ >= 0;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    // A failed mkostemp leaves some name in path_ that may be another's file.
-    if (created_ && !renamed_) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  int Close() {
-    const int r = close(fd_);
-    fd_ = -1;
-    return r;
-  }
-  void Renamed() { renamed_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool renamed_ = false;
-};
-
-// A write past a file-size limit must come back as EFBIG, to be reported,
-// not end the program by signal.
-class IgnoreFileSizeSignal {
- public:
-  IgnoreFileSizeSignal() { old_ = std::signal(SIGXFSZ, SIG_IGN); }
-  ~IgnoreFileSizeSignal() { std::signal(SIGXFSZ, old_); }
-  IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
-  IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
-
- private:
-  void (*old_)(int);
-};
-
-}  // namespace
-
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                 const std::string& name) {
-  // Through a symbolic link the file it names is replaced, as writing
-  // through the link would, and the link stays.
-  std::string target = path;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-
-  // A replaced file keeps its permissions; a new one gets what the umask allows.
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  IgnoreFileSizeSignal ignore_size_signal;
-  TempFile temp(folder);
-  if (temp.fd() < 0) throw FileError(name, errno);
-  if (fchmod(temp.fd(), mode) != 0) throw FileError(name, errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(temp.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(name, errno);
-    }
-    if (n == 0) throw FileError(name, ENOSPC);
-    done += static_cast<size_t>(n);
-  }
-  // On disk before the rename, so that a crash leaves the old file or the
-  // new one, never an empty one.
-  if (fsync(temp.fd()) != 0) throw FileError(name, errno);
-  if (temp.Close() != 0) throw FileError(name, errno);
-  if (rename(temp.path().c_str(), target.c_str()) != 0) throw FileError(name, errno);
-  temp.Renamed();
-}
-
 void ReadSource(ByteSource& in) {
   ReadRecord(in, FileHeader);
   ReadRecord(in, InfoHeader);
@@ -335,6 +211,17 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
   }
 }
 
+// Runs `step`, a platform file routine, and reports its failure with the
+// name the user knows the file by.
+template <typename Step>
+auto NamingFailures(const std::string& name, Step step) {
+  try {
+    return step();
+  } catch (const std::system_error& e) {
+    throw FileError(name, e.code().value());
+  }
+}
+
 // Steps from the existence test on, for one name that the user gave;
 // returns the message and sets `status`. Throws on failures of the file system.
 // `name_refusals`: the header refusals begin with "SourceName: ", for a list
@@ -348,11 +235,10 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
 
   const std::string PaletteName = FormPaletteName(SourceName);
 
-  {
-    // Closed at the end of the block: a palette file may replace its source.
-    FileSource source(Resolve(folder, SourceName), SourceName);
-    ReadSource(source);
-  }
+  const std::vector<uint8_t> source_bytes = NamingFailures(
+      SourceName, [&] { return pf::ReadFileStart(Resolve(folder, SourceName), kPixelOffset); });
+  MemorySource source(source_bytes.data(), source_bytes.size());
+  ReadSource(source);
 
   if (const char* refusal = Refusal()) {
     return name_refusals ? SourceName + ": " + refusal : refusal;
@@ -360,7 +246,7 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
 
   MemorySink file;
   WritePaletteFile(file);
-  ReplaceFile(Resolve(folder, PaletteName), file.bytes, PaletteName);
+  NamingFailures(PaletteName, [&] { pf::ReplaceFile(Resolve(folder, PaletteName), file.bytes); });
 
   status = 0;
   return "パレットファイル " + PaletteName + " を作成しました。";

@@ -107,20 +107,6 @@ class MemorySink : public ByteSink {
   std::vector<uint8_t> bytes;
 };
 
-// An open file read from its first byte; `name` is what errors report.
-class FileSource : public ByteSource {
- public:
-  FileSource(const std::string& path, const std::string& name);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  size_t Read(void* buffer, size_t size) override;
-
- private:
-  int fd_;
-  std::string name_;
-};
-
 // Field by field, little-endian. A source that ends early reads as if the
 // missing bytes were zero.
 void ReadRecord(ByteSource& in, BitmapFileHeader& header);
@@ -145,12 +131,6 @@ std::string FormPaletteName(const std::string& source_name);
 
 // `name` when it is a full path, else `name` inside `folder` (which ends in '/').
 std::string Resolve(const std::string& folder, const std::string& name);
-
-// Replaces the file at `path` whole with `bytes`, or leaves it as it was: the
-// bytes go to a temporary file in the same folder that is then renamed over
-// it. Throws FileError naming `name`; no temporary file is left behind.
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                 const std::string& name);
 
 // The program: one input box, at most one palette file, one message box.
 // Returns the exit status: 0 when the palette file was written, 1 otherwise.

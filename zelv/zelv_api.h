@@ -1,8 +1,9 @@
 // libzelv.so, the software 256-colour graphics library: the routines it
 // exports and what they mean. Included by every zelv/*.cpp (definitions get
-// their C linkage and visibility from here), by the library's tests and,
-// installed as <zelv/zelv_api.h> beside zelv_types.h and zelv_routines.inc,
-// by other programs in C or C++ (pkg-config zelv, or CMake's Zelv::zelv).
+// their C linkage and visibility from here), by the library's tests, and by
+// any C or C++ caller that links the library itself. It needs only its two
+// neighbours: zelv_types.h and the routine list zelv_routines.inc, installed
+// with it as <zelv/...> (pkg-config zelv, or CMake's Zelv::zelv).
 //
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
@@ -33,7 +34,8 @@
 //   232-255  24 greys, level 8 + 10 i for i = 0-23 (8 to 238)
 //
 // Palette
-//   ZVSetPalette(path): path in UTF-8. Accepts a file that starts with "BM",
+//   ZVSetPalette(path): path in UTF-8. Accepts an ordinary file (anything
+//   else, a FIFO or a device, is refused at once) that starts with "BM",
 //   has 8 bits per pixel (bytes 28-29) and at least 1078 bytes, and takes its
 //   256 colour entries from bytes 54-1077 (blue, green, red, reserved; flags
 //   become 0) whatever the header's colour count or header size say. Anything
@@ -134,7 +136,7 @@
 #ifdef __cplusplus
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
 #else
-#define ZV_EXPORT extern __attribute__((visibility("default")))
+#define ZV_EXPORT __attribute__((visibility("default")))
 #endif
 
 enum {

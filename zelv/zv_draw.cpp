@@ -46,6 +46,30 @@ bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, in
   return true;
 }
 
+// Runs the blit loop in force on one clipped copy, skipping `key` unless
+// it is kNoKey.
+void MovePixels(const Library& lib, const PixelCopy& copy, int32_t key) {
+  const BlitLoops& loops = ChooseBlitLoops(lib.plain_pixels);
+  if (key != kNoKey) {
+    loops.keyed(copy, static_cast<uint8_t>(key));
+  } else {
+    loops.opaque(copy);
+  }
+}
+
+// A blit within one surface reads the source rectangle (at left, top) as it
+// was before: from a copy. Kept apart so the common blit needs no copy.
+__attribute__((noinline)) int32_t BlitWithinSurface(const Library& lib, const Surface& s,
+                                                    PixelCopy copy, int64_t left, int64_t top,
+                                                    int32_t key) {
+  Snapshot snapshot;
+  if (!TakeSnapshot(s, left, top, copy.width, copy.height, snapshot)) return ZV_ERR_NO_MEMORY;
+  copy.src = snapshot.pixels.data();
+  copy.src_pitch = snapshot.pitch;
+  MovePixels(lib, copy, key);
+  return ZV_OK;
+}
+
 }  // namespace
 
 }  // namespace zv
@@ -66,8 +90,8 @@ ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t
                            int32_t sx, int32_t sy, int32_t flags) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* d = FindSurface(dst);
-  const zv::Surface* s = FindSurface(src);
+  zv::Surface* d = zv::SurfaceOf(*lib, dst);
+  const zv::Surface* s = zv::SurfaceOf(*lib, src);
   if (!d || !s) return ZV_ERR_BAD_SURFACE;
   if (w < 0 || h < 0) return ZV_ERR_BAD_ARGUMENT;
 
@@ -82,34 +106,15 @@ ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t
   rows = zv::Intersect(rows, -oy, s->height - oy);
   if (cols.Empty() || rows.Empty()) return ZV_OK;
 
-  const int64_t width = cols.to - cols.from;
-  const int64_t height = rows.to - rows.from;
-  const uint8_t* src_pixels = s->Row(static_cast<int32_t>(rows.from + oy)) + (cols.from + ox);
-  std::ptrdiff_t src_pitch = s->pitch;
-  zv::Snapshot snapshot;
-  if (s == d) {
-    if (!zv::TakeSnapshot(*s, cols.from + ox, rows.from + oy, width, height, snapshot)) {
-      return ZV_ERR_NO_MEMORY;
-    }
-    src_pixels = snapshot.pixels.data();
-    src_pitch = snapshot.pitch;
-  }
-  const zv::PixelCopy copy{d->Row(static_cast<int32_t>(rows.from)) + cols.from,
-                           d->pitch,
-                           src_pixels,
-                           src_pitch,
-                           static_cast<int>(width),
-                           static_cast<int>(height)};
-  if (flags == 0 && s->key != zv::kNoKey) {
-    const auto key = static_cast<uint8_t>(s->key);
-    if (lib->plain_pixels) {
-      zv::blit_keyed_plain(copy, key);
-    } else {
-      zv::blit_keyed_vector(copy, key);
-    }
-  } else {
-    zv::blit_opaque(copy);
-  }
+  const int32_t key = flags == 0 ? s->key : zv::kNoKey;
+  zv::PixelCopy copy{d->Row(static_cast<int32_t>(rows.from)) + cols.from,
+                     d->pitch,
+                     s->Row(static_cast<int32_t>(rows.from + oy)) + (cols.from + ox),
+                     s->pitch,
+                     static_cast<int>(cols.to - cols.from),
+                     static_cast<int>(rows.to - rows.from)};
+  if (s == d) return zv::BlitWithinSurface(*lib, *s, copy, cols.from + ox, rows.from + oy, key);
+  zv::MovePixels(*lib, copy, key);
   return ZV_OK;
 }
 

@@ -1,9 +1,11 @@
 // The palette in force: the default one, palette files, entries in and out,
 // colour matching. Called by the programs through the binding, and by the
 // bitmap and clear code for nearest colours.
-#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
+#include "pf_system.h"
 #include "zelv_api.h"
 #include "zv_state.h"
 
@@ -66,17 +68,18 @@ ZV_EXPORT int32_t ZVSetPalette(const char* path) {
   // whatever that header claims; so do the headers of most 8-bit pictures.
   constexpr std::size_t kTableOffset = 54;
   constexpr std::size_t kNeeded = kTableOffset + 256 * 4;
-  unsigned char bytes[kNeeded];
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return ZV_ERR_BAD_FILE;
-  const std::size_t got = std::fread(bytes, 1, kNeeded, file);
-  std::fclose(file);
-  if (got != kNeeded) return ZV_ERR_BAD_FILE;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = pf::ReadFileStart(path, kNeeded);
+  } catch (const std::exception&) {
+    return ZV_ERR_BAD_FILE;
+  }
+  if (bytes.size() != kNeeded) return ZV_ERR_BAD_FILE;
   if (bytes[0] != 'B' || bytes[1] != 'M') return ZV_ERR_BAD_FILE;
   const int bits_per_pixel = bytes[28] | (bytes[29] << 8);
   if (bits_per_pixel != 8) return ZV_ERR_BAD_FILE;
   for (int i = 0; i < 256; ++i) {
-    const unsigned char* e = bytes + kTableOffset + 4 * i;  // blue, green, red, reserved
+    const uint8_t* e = bytes.data() + kTableOffset + 4 * i;  // blue, green, red, reserved
     lib->palette[i] = {e[2], e[1], e[0], 0};
   }
   zv::PresentShown(*lib);

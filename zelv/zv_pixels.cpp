@@ -2,6 +2,8 @@
 // pointers and row skips from the caller and keeps its body to locals.
 #include "zv_pixels.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 namespace zv {
@@ -27,32 +29,138 @@ void blit_keyed_plain(const PixelCopy& c, uint8_t key) {
   }
 }
 
-// Sixteen pixels per step as a select between source and destination.
-// memcpy loads and stores keep it free of alignment demands; the generic
-// vector type lets the compiler use whatever the target offers.
-void blit_keyed_vector(const PixelCopy& c, uint8_t key) {
-  typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-  Bytes16 keys;
-  for (int i = 0; i < 16; ++i) keys[i] = key;
+namespace {
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// n bytes (N <= n <= 2N) as two moves of N bytes that overlap where n < 2N.
+// memcpy of a constant size compiles to one unaligned load or store.
+template <std::size_t N>
+inline void move_pair(uint8_t* d, const uint8_t* s, std::size_t n) {
+  uint8_t head[N], tail[N];
+  std::memcpy(head, s, N);
+  std::memcpy(tail, s + n - N, N);
+  std::memcpy(d, head, N);
+  std::memcpy(d + n - N, tail, N);
+}
+
+// Runs `row(d, s)` for every row of the copy.
+template <class Row>
+inline void each_row(const PixelCopy& c, Row row) {
   uint8_t* d = c.dst;
   const uint8_t* s = c.src;
+  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) row(d, s);
+}
+
+// Source where it is not the key, else the destination: 16 pixels.
+inline void keyed16(uint8_t* d, const uint8_t* s, Bytes16 keys) {
+  Bytes16 sv, dv;
+  std::memcpy(&sv, s, 16);
+  std::memcpy(&dv, d, 16);
+  const Bytes16 keyed = reinterpret_cast<Bytes16>(sv == keys);
+  const Bytes16 out = (dv & keyed) | (sv & ~keyed);
+  std::memcpy(d, &out, 16);
+}
+
+}  // namespace
+
+// The row width picks one loop for the whole rectangle; a small blit (a
+// tile, a sprite) then costs a few vector moves per row and no call.
+void blit_opaque_vector(const PixelCopy& c) {
+  const auto n = static_cast<std::size_t>(c.width);
+  if (n >= 256) {
+    blit_opaque(c);  // long rows: the C library's copy is as fast as any
+  } else if (n > 32) {
+    each_row(c, [n](uint8_t* d, const uint8_t* s) {
+      for (std::size_t x = 0; x < n - 32; x += 32) move_pair<16>(d + x, s + x, 32);
+      move_pair<16>(d + n - 32, s + n - 32, 32);
+    });
+  } else if (n >= 16) {
+    each_row(c, [n](uint8_t* d, const uint8_t* s) { move_pair<16>(d, s, n); });
+  } else if (n >= 8) {
+    each_row(c, [n](uint8_t* d, const uint8_t* s) { move_pair<8>(d, s, n); });
+  } else if (n >= 4) {
+    each_row(c, [n](uint8_t* d, const uint8_t* s) { move_pair<4>(d, s, n); });
+  } else {
+    blit_opaque(c);
+  }
+}
+
+// The generic vector type lets the compiler use whatever the target offers;
+// memcpy loads and stores keep it free of alignment demands.
+void blit_keyed_vector(const PixelCopy& c, uint8_t key) {
   const int width = c.width;
-  const int whole = width & ~15;
+  if (width < 16) {
+    blit_keyed_plain(c, key);
+    return;
+  }
+  Bytes16 keys;
+  for (int i = 0; i < 16; ++i) keys[i] = key;
+  each_row(c, [width, keys](uint8_t* d, const uint8_t* s) {
+    for (int x = 0; x < width - 16; x += 16) keyed16(d + x, s + x, keys);
+    keyed16(d + width - 16, s + width - 16, keys);
+  });
+}
+
+__attribute__((target("avx2"))) void blit_keyed_avx2(const PixelCopy& c, uint8_t key) {
+  const int width = c.width;
+  if (width < 32) {
+    blit_keyed_vector(c, key);
+    return;
+  }
+  const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+  const auto keyed32 = [keys](uint8_t * d, const uint8_t* s) __attribute__((target("avx2"))) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i out = _mm256_blendv_epi8(sv, dv, _mm256_cmpeq_epi8(sv, keys));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+  };
+  uint8_t* d = c.dst;
+  const uint8_t* s = c.src;
   for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
-    int x = 0;
-    for (; x < whole; x += 16) {
-      Bytes16 sv, dv;
-      std::memcpy(&sv, s + x, 16);
-      std::memcpy(&dv, d + x, 16);
-      const Bytes16 keyed = reinterpret_cast<Bytes16>(sv == keys);
-      const Bytes16 out = (dv & keyed) | (sv & ~keyed);
-      std::memcpy(d + x, &out, 16);
+    for (int x = 0; x < width - 32; x += 32) keyed32(d + x, s + x);
+    keyed32(d + width - 32, s + width - 32);
+  }
+}
+
+// Masked loads and stores: the key's pixels are simply not stored, and a
+// row's last part is a mask too, so a clipped tile or sprite of any width up
+// to 32 is one load, one compare and one store per row.
+__attribute__((target("avx512bw,avx512vl,bmi2"))) void blit_keyed_avx512(const PixelCopy& c,
+                                                                         uint8_t key) {
+  const int width = c.width;
+  const int whole = width & ~31;
+  const auto tail = static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(width - whole)));
+  const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+  uint8_t* d = c.dst;
+  const uint8_t* s = c.src;
+  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
+    for (int x = 0; x < whole; x += 32) {
+      const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+      _mm256_mask_storeu_epi8(d + x, _mm256_cmpneq_epi8_mask(sv, keys), sv);
     }
-    for (; x < width; ++x) {
-      const uint8_t p = s[x];
-      if (p != key) d[x] = p;
+    if (tail) {
+      const __m256i sv = _mm256_maskz_loadu_epi8(tail, s + whole);
+      _mm256_mask_storeu_epi8(d + whole, _mm256_mask_cmpneq_epi8_mask(tail, sv, keys), sv);
     }
   }
+}
+
+bool cpu_has_avx2() {
+  return __builtin_cpu_supports("avx2");
+}
+
+bool cpu_has_avx512() {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("bmi2");
+}
+
+const BlitLoops& ChooseBlitLoops(bool plain) {
+  static const BlitLoops plain_loops{blit_opaque, blit_keyed_plain};
+  static const BlitLoops fast_loops{blit_opaque_vector, cpu_has_avx512() ? blit_keyed_avx512
+                                                        : cpu_has_avx2() ? blit_keyed_avx2
+                                                                         : blit_keyed_vector};
+  return plain ? plain_loops : fast_loops;
 }
 
 void fill_rect(uint8_t* dst, std::ptrdiff_t pitch, int width, int height, uint8_t index) {

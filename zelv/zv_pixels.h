@@ -18,11 +18,32 @@ struct PixelCopy {
   int height;
 };
 
+// The plain loops: one memcpy per row, one byte at a time with a key.
 void blit_opaque(const PixelCopy& c);
 // Skips source pixels equal to `key`.
 void blit_keyed_plain(const PixelCopy& c, uint8_t key);
-// Same result, 16 pixels at a time.
+
+// The same results, faster. Each row in whole vectors, the last one
+// overlapping the one before where the width is not a multiple: storing a
+// pixel twice with the same value is harmless, and no row needs a scalar tail
+// unless it is narrower than one vector. The source and destination must not
+// overlap. 16 bytes at a time, on every x86-64:
+void blit_opaque_vector(const PixelCopy& c);
 void blit_keyed_vector(const PixelCopy& c, uint8_t key);
+// 32 at a time; only where the CPU has AVX2 (cpu_has_avx2()).
+void blit_keyed_avx2(const PixelCopy& c, uint8_t key);
+bool cpu_has_avx2();
+// Any width with masked loads and stores, 32 at a time; only where the CPU
+// has AVX-512 BW and VL (cpu_has_avx512()).
+void blit_keyed_avx512(const PixelCopy& c, uint8_t key);
+bool cpu_has_avx512();
+
+// The blit loops in force: the plain ones, or the fastest the CPU runs.
+struct BlitLoops {
+  void (*opaque)(const PixelCopy&);
+  void (*keyed)(const PixelCopy&, uint8_t);
+};
+const BlitLoops& ChooseBlitLoops(bool plain);
 
 void fill_rect(uint8_t* dst, std::ptrdiff_t pitch, int width, int height, uint8_t index);
 

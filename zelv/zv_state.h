@@ -70,6 +70,10 @@ void SetLib(std::unique_ptr<Library> lib);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);
+// The same, given the running library: the blits call it for every sprite.
+inline Surface* SurfaceOf(Library& lib, int32_t n) {
+  return n >= 0 && n < kSurfaceCount ? lib.surfaces[n].get() : nullptr;
+}
 // The checking half shared by routines that work on an existing surface:
 // ZV_OK with `out` set to surface n, else the error the routine returns.
 int32_t CheckSurface(int32_t n, Surface*& out);

@@ -120,8 +120,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 Surface* FindSurface(int32_t n) {
   Library* lib = Lib();
-  if (!lib || n < 0 || n >= kSurfaceCount) return nullptr;
-  return lib->surfaces[n].get();
+  return lib ? SurfaceOf(*lib, n) : nullptr;
 }
 
 int32_t CheckSurface(int32_t n, Surface*& out) {

@@ -1,12 +1,15 @@
 // The platform's plain services: program folder, paths, name patterns, file
-// search, tick count, random generator and the ANSI code page.
+// search, reading and replacing files, tick count, random generator and the
+// ANSI code page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "pf_system.h"
@@ -89,6 +92,39 @@ void Touch(const fs::path& p) {
   std::ofstream(p) << "x";
 }
 
+using Bytes = std::vector<uint8_t>;
+
+void WriteBytes(const fs::path& p, const Bytes& bytes) {
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The errno that `step` throws as std::system_error, 0 when it throws none.
+template <typename Step>
+int ErrorOf(Step step) {
+  try {
+    step();
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
+  return 0;
+}
+
 TEST(FindFiles, OrdinaryFilesOnly) {
   TempFolder dir;
   Touch(dir.path() / "a.bmp");
@@ -132,6 +168,54 @@ TEST(FindFiles, UnreadableFolderThrowsWithItsErrno) {
       EXPECT_EQ(e.code().value(), c.code) << c.folder;
     }
   }
+}
+
+TEST(ReadFileStart, UpToTheLimitOrTheEnd) {
+  TempFolder dir;
+  Bytes bytes(100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 3);
+  WriteBytes(dir.path() / "f", bytes);
+  EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 10),
+            Bytes(bytes.begin(), bytes.begin() + 10));
+  EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 1000), bytes);
+  EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart((dir.path() / "none").string(), 10); }), ENOENT);
+}
+
+// Only ordinary files, refused at once: a FIFO without a writer would block
+// the open, and one with a writer would block the read.
+TEST(ReadFileStart, AnythingButAnOrdinaryFileIsRefusedAtOnce) {
+  TempFolder dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {{fifo.string(), EINVAL}, {dir.path().string(), EISDIR}, {"/dev/zero", EINVAL}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart(c.path, 10); }), c.code) << c.path;
+  }
+}
+
+TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "out.pal";
+  WriteBytes(target, Bytes(5000, 7));
+  const Bytes bytes = {1, 2, 3};
+  pf::ReplaceFile(target.string(), bytes);
+  EXPECT_EQ(ReadBytes(target), bytes);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"out.pal"});
+}
+
+TEST(ReplaceFile, FailureKeepsTheOldFileAndLeavesNothingBehind) {
+  TempFolder dir;
+  // A folder that is not there: the temporary file cannot even be made.
+  EXPECT_EQ(ErrorOf([&] { pf::ReplaceFile((dir.path() / "none" / "x.pal").string(), {1}); }),
+            ENOENT);
+  // A folder where the file should be: the rename fails.
+  fs::create_directory(dir.path() / "x.pal");
+  EXPECT_EQ(ErrorOf([&] { pf::ReplaceFile((dir.path() / "x.pal").string(), {1}); }), EISDIR);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"x.pal"});
+  EXPECT_TRUE(fs::is_empty(dir.path() / "x.pal"));
 }
 
 TEST(Ticks, DifferenceIsRightAcrossTheWrap) {

@@ -1,8 +1,7 @@
-// The palette file maker's pieces in process: the records against memory,
-// the palette name rule and the whole-or-nothing replacement.
+// The palette file maker's pieces in process: the records against memory and
+// the palette name rule.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -15,8 +14,6 @@ namespace {
 
 using namespace Module1;
 using swatchgen_test::Bytes;
-using swatchgen_test::Listing;
-using swatchgen_test::TempDir;
 
 TEST(PaletteName, FormedInTheFileNamePartOnly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -129,29 +126,6 @@ TEST(Records, ShortSourceReadsAsZeroPadded) {
   for (const RgbQuad& q : palette) {
     ASSERT_EQ(q.rgbBlue | q.rgbGreen | q.rgbRed | q.rgbReserved, 0);
   }
-}
-
-TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  const std::string target = (dir.path() / "out.pal").string();
-  swatchgen_test::WriteFile(target, Bytes(5000, 7));
-  const Bytes bytes = {1, 2, 3};
-  ReplaceFile(target, bytes, "out.pal");
-  EXPECT_EQ(swatchgen_test::ReadFile(target), bytes);
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"out.pal"});
-}
-
-TEST(ReplaceFile, FailureNamesTheFileAndKeepsTheOldOne) {
-  TempDir dir;
-  // A folder that is not there: the temporary file cannot even be made.
-  try {
-    ReplaceFile((dir.path() / "none" / "x.pal").string(), {1}, "none/x.pal");
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), ENOENT);
-    EXPECT_EQ(std::string(e.what()), "none/x.pal: " + std::string(std::strerror(ENOENT)));
-  }
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{});
 }
 
 // Sources of every length up to past the palette, broken and whole, with

@@ -2,6 +2,8 @@
 #include "run_helpers.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +145,13 @@ void PlaceCopy(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+std::optional<User> SecondUser() {
+  if (geteuid() != 0) return std::nullopt;
+  const passwd* pw = getpwnam("nobody");
+  if (!pw) return std::nullopt;
+  return User{pw->pw_uid, pw->pw_gid};
+}
+
 RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
                        const RunOptions& options) {
   const fs::path exe = folder / "swatchgen";
@@ -170,6 +179,12 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
     if (options.file_size_limit) {
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+    }
+    if (options.uid) {
+      // Group first: once the user changes, the group can no longer be set.
+      if (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0 || setuid(*options.uid) != 0) {
+        _exit(123);
+      }
     }
     if (options.c_locale) setenv("LC_ALL", "C", 1);
     // The alarm outlives exec and ends the program by its signal.

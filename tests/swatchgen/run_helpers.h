@@ -3,6 +3,8 @@
 // program in a folder of its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -67,7 +69,17 @@ struct RunOptions {
   // Off for the X server: Qt then sets a title that X clients cannot match.
   bool c_locale = true;
   unsigned kill_after_seconds = 30;  // a run that hangs on a dialog ends
+  std::optional<uid_t> uid;          // run as this user (and `gid`); needs root
+  gid_t gid = 0;
 };
+
+// The user "nobody" and its group, to act as a second user when the tests
+// run as root; nothing otherwise.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<User> SecondUser();
 
 // Links or copies swatchgen and libzplatform.so into `folder` (so that the program's
 // folder is `folder`) and runs it with `input` on standard input.

@@ -319,6 +319,101 @@ TEST(SwatchgenRun, ReplacesTheFileALinkNames) {
   EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"target.pal"});
 }
 
+// The palette file may be another user's, have other names, or sit in a
+// folder the caller may not write: the run changes only what a plain write
+// could, and keeps the file's owner, group, mode and links.
+TEST(SwatchgenRun, ChangesNothingAPlainWriteCouldNot) {
+  struct Case {
+    const char* name;
+    bool as_second_user;  // the program runs as the second user
+    bool owned_by_second_user;
+    bool second_users_group;
+    mode_t mode;
+    mode_t folder_mode;
+    bool through_link;  // pic.pal is a symbolic link to real/target.pal
+    bool hard_link;     // the file has a second name, other.pal
+    bool written;       // else refused with the system's message
+    bool same_file;     // written in place rather than replaced by a new file
+  };
+  const Case cases[] = {
+      {"another's read-only file", true, false, false, 0444, 0777, false, false, false, true},
+      {"another's writable file", true, false, false, 0666, 0777, false, false, true, true},
+      {"link to another's read-only file", true, false, false, 0444, 0777, true, false, false,
+       true},
+      {"link to another's writable file", true, false, false, 0646, 0777, true, false, true, true},
+      {"own file of another group", false, false, true, 0640, 0755, false, false, true, true},
+      {"own file in another's folder", true, true, true, 0604, 0755, false, false, true, true},
+      {"file with a second name", false, false, false, 0640, 0755, false, true, true, true},
+      {"ordinary file", false, false, false, 0604, 0755, false, false, true, false},
+  };
+  const std::optional<User> second = SecondUser();
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.as_second_user || c.owned_by_second_user || c.second_users_group) && !second) {
+      skipped.push_back(c.name);
+      continue;
+    }
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    fs::path file = dir.path() / "pic.pal";
+    if (c.through_link) {
+      fs::create_directory(dir.path() / "real");
+      file = dir.path() / "real" / "target.pal";
+      fs::create_symlink("real/target.pal", dir.path() / "pic.pal");
+      chmod((dir.path() / "real").c_str(), c.folder_mode);
+    }
+    chmod(dir.path().c_str(), c.folder_mode);
+    const Bytes old(3000, 0xEE);
+    WriteFile(file, old);
+    if (second) {
+      ASSERT_EQ(chown(file.c_str(), c.owned_by_second_user ? second->uid : 0,
+                      c.second_users_group ? second->gid : 0),
+                0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (c.hard_link) fs::create_hard_link(file, dir.path() / "other.pal");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::vector<std::string> listing = Listing(dir.path());
+
+    RunOptions options;
+    if (c.as_second_user) {
+      options.uid = second->uid;
+      options.gid = second->gid;
+    }
+    const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+
+    if (c.written) {
+      EXPECT_EQ(r.out, Created("pic.pal"));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(ReadFile(file), ExpectedPaletteFile(MakeBmp({})));
+    } else {
+      EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EACCES)) + "\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(ReadFile(file), old);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.hard_link) {
+      EXPECT_EQ(ReadFile(dir.path() / "other.pal"), ReadFile(file));
+    }
+    if (c.through_link) {
+      EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.pal"));
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(Listing(dir.path()), listing);
+  }
+  if (!skipped.empty()) {
+    GTEST_SKIP() << skipped.size() << " cases need root to act as a second user (nobody)";
+  }
+}
+
 // The build makes test.pal exactly so: a piped answer, no display, no window.
 TEST(SwatchgenRun, PipedAnswerWithoutDisplay) {
   TempDir dir, work;

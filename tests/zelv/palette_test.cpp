@@ -1,7 +1,10 @@
 // The palette in force: the default palette, palette files and their
 // refusals, entries in and out, colour matching, key -1 and presenting
 // through the palette.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +105,14 @@ TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
     std::string path;
   };
   std::filesystem::create_directories(std::filesystem::path(testing::TempDir()) / "pal/dir.pal");
+  // A FIFO that already holds a whole palette file: reading it would work,
+  // but opening one without a writer would wait for ever.
+  const std::string fifo = (std::filesystem::path(testing::TempDir()) / "pal/fifo.pal").string();
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fifo_writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo_writer, 0);
+  ASSERT_EQ(write(fifo_writer, good.data(), good.size()), static_cast<ssize_t>(good.size()));
   const Case cases[] = {
       {"missing", (std::filesystem::path(testing::TempDir()) / "pal/none.pal").string()},
       {"empty", WriteFile("pal/empty.pal", {})},
@@ -110,6 +121,8 @@ TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
       {"24 bits", WriteFile("pal/24.pal", bits24)},
       {"264 bits", WriteFile("pal/264.pal", bits_high_byte)},
       {"a folder", (std::filesystem::path(testing::TempDir()) / "pal/dir.pal").string()},
+      {"a FIFO", fifo},
+      {"a device", "/dev/zero"},
       {"empty path", ""},
   };
   const auto before = Palette();
@@ -120,6 +133,7 @@ TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
   }
   EXPECT_EQ(ZVSetPalette(nullptr), ZV_ERR_BAD_ARGUMENT);
   EXPECT_TRUE(SamePalette(Palette(), before));
+  close(fifo_writer);
 }
 
 TEST_F(PaletteTest, EntriesGoInAndOutAndBadRangesAreRefused) {

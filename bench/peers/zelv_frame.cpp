@@ -1,0 +1,76 @@
+// The peer benchmark's frame (scene.h) through libzelv.so in a window of the
+// platform layer, as the demo draws it without its text: run by
+// bench/peers/run. Modes: window (640 x 480), full (full screen, the
+// library's whole-factor scaling) and render (no window, no present).
+#include <cstdint>
+#include <string>
+
+#include "pf_window.h"
+#include "scene.h"
+#include "zelv_api.h"
+
+namespace {
+
+class FrameForm : public pf::Form {
+ public:
+  FrameForm() {
+    SetCaption("zelv peer");
+    SetClientArea(0, 0, 640 * pf::kTwipsPerPixel, 480 * pf::kTwipsPerPixel);
+  }
+};
+
+void LoadScene() {
+  ZVCreateSurface(1, SCENE_SHEET_W, SCENE_SHEET_H);
+  int32_t pitch = 0;
+  uint8_t* sheet = ZVGetSurfacePtr(1, nullptr, nullptr, &pitch);
+  uint8_t pixels[SCENE_SHEET_W * SCENE_SHEET_H];
+  scene_sheet(pixels);
+  for (int y = 0; y < SCENE_SHEET_H; ++y) {
+    for (int x = 0; x < SCENE_SHEET_W; ++x) sheet[y * pitch + x] = pixels[y * SCENE_SHEET_W + x];
+  }
+  ZVSetColorKey(1, SCENE_KEY);
+  uint8_t rgb[256][3];
+  scene_palette(rgb);
+  ZVPaletteEntry entries[256];
+  for (int i = 0; i < 256; ++i) entries[i] = {rgb[i][0], rgb[i][1], rgb[i][2], 0};
+  ZVSetPaletteEntries(entries, 0, 256);
+}
+
+void DrawFrame(const Scene& s) {
+  ZVClear(0, 0, 0);
+  ZVSetClipRect(0, s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
+  SCENE_FOR_EACH_TILE(&s, x, y) ZVBitBlt(0, x, y, SCENE_TILE, SCENE_TILE, 1, 32, 0, 0);
+  ZVResetClipRect(0);
+  for (int i = 0; i < SCENE_SPRITES; ++i) {
+    ZVBitBlt(0, s.bx[i], s.by[i], SCENE_TILE, SCENE_TILE, 1, 0, 0, 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const SceneArgs args = scene_args(argc, argv, "window|full|render");
+  const std::string mode = args.mode;
+  const bool render_only = mode == "render";
+  pf::Init(argc, argv);
+  FrameForm form;
+  if (!render_only) {
+    form.Load();
+    form.Show();
+  }
+  if (ZVInit(mode == "full" ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
+  LoadScene();
+  Scene scene;
+  scene_start(&scene);
+  SceneClock clock{0, 0.0, args.seconds};
+  do {
+    scene_step(&scene);
+    DrawFrame(scene);
+    if (!render_only) {
+      if (ZVUpdate(0) != ZV_OK) return 1;
+      pf::DoEvents();
+    }
+  } while (scene_tick(&clock));
+  ZVEnd();
+  return 0;
+}
