@@ -1,7 +1,8 @@
 #!/bin/sh
 # The install rules: installed with DESTDIR, run from there and uninstalled
 # again; then installed into WORK/prefix (left for the example tests), its
-# layout checked and every program run from its link in bin/.
+# layout, manual pages and menu entries checked and every program run from
+# its link in bin/.
 #   install_test.sh BUILD SOURCE WORK COMMAND_LINE_TEST
 set -u
 BUILD=$1 SOURCE=$2 WORK=$3 COMMAND_LINE_TEST=$4
@@ -36,6 +37,20 @@ for f in zelv_api.h zelv_types.h zelv_routines.inc; do
 done
 [ -f "$prefix/lib/pkgconfig/zelv.pc" ] || fail "zelv.pc is missing"
 [ -f "$prefix/lib/cmake/Zelv/ZelvConfig.cmake" ] || fail "ZelvConfig.cmake is missing"
+
+# Manual pages that format without a warning; valid menu entries.
+for p in blitshow swatchgen modelist; do
+  page=$prefix/share/man/man1/$p.1
+  [ -f "$page" ] || fail "$page is missing"
+  warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+for p in blitshow modelist; do
+  entry=$prefix/share/applications/$p.desktop
+  desktop-file-validate "$entry" || fail "$entry is not a valid menu entry"
+  grep -q "^Exec=$p\$" "$entry" || fail "$entry does not start $p"
+  grep -q "^Name\[ja\]=" "$entry" || fail "$entry has no Japanese name"
+done
 
 # Every command-line case and a headless run of each program, from bin/.
 ZELV_TEST_BIN_DIR=$prefix/bin "$COMMAND_LINE_TEST" || fail "the programs from $prefix/bin"
