@@ -24,7 +24,8 @@ left=$(find "$root" ! -type d)
 prefix=$WORK/prefix
 cmake --install "$BUILD" --prefix "$prefix" >/dev/null || fail "install into $prefix"
 private=$prefix/lib/zelvane
-for f in blitshow swatchgen modelist libzelv.so libzelv.so.1 libzplatform.so libzgdi.so test.pal; do
+for f in blitshow swatchgen modelist libzelv.so libzelv.so.1 libzplatform.so libzgdi.so test.pal \
+  zelvane-fonts.conf; do
   [ -e "$private/$f" ] || fail "$private/$f is missing"
 done
 for p in blitshow swatchgen modelist; do

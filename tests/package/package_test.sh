@@ -20,7 +20,7 @@ echo "$depends" | grep -q "zplatform\|zgdi\|zelv" && fail "Depends names our own
 root=$WORK/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 for f in usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist usr/lib/zelvane/libzelv.so.1 \
-  usr/lib/zelvane/test.pal usr/include/zelv/zelv_api.h usr/share/man/man1/swatchgen.1 \
+  usr/lib/zelvane/test.pal usr/lib/zelvane/zelvane-fonts.conf usr/include/zelv/zelv_api.h usr/share/man/man1/swatchgen.1 \
   usr/share/applications/modelist.desktop; do
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
