@@ -1,38 +1,20 @@
 // Device contexts on 8-bit surfaces and the handle tables behind every GDI
 // object. libzelv.so makes and frees contexts (ZVGetDC, ZVReleaseDC); the
 // programs set colours and modes on them by name through the binding.
-#include <unordered_map>
-
 #include "gdi.h"
 #include "gdi_font.h"
 #include "gdi_objects.h"
+#include "pf_handles.h"
 
 namespace zgdi {
 namespace {
 
-// Handles carry a kind in their low bits and a serial above it, so a font
-// handle is never taken for a context. Serials run up to 2^29 before they
-// start again, skipping any still in use: a stale handle names nothing for
-// half a billion objects, and every handle stays a positive 32-bit number
-// for callers that keep handles in 32 bits.
-constexpr Handle kKindDC = 1;
-constexpr Handle kKindFont = 2;
-constexpr int kKindBits = 2;
-constexpr Handle kMaxSerial = Handle{1} << 29;
-
+// Contexts and fonts are numbered by two registries with their own tags
+// (pf_handles.h), so a font handle is never taken for a context.
 struct Tables {
-  std::unordered_map<Handle, DeviceContext> dcs;
-  std::unordered_map<Handle, std::shared_ptr<const Font>> fonts;
-  Handle next_serial = 1;
+  pf::HandleRegistry<DeviceContext> dcs{pf::HandleTag::kDeviceContext};
+  pf::HandleRegistry<std::shared_ptr<const Font>> fonts{pf::HandleTag::kFont};
   Handle stock_font = 0;
-
-  Handle NewHandle(Handle kind) {
-    for (;;) {
-      Handle handle = (next_serial << kKindBits) | kind;
-      next_serial = next_serial + 1 < kMaxSerial ? next_serial + 1 : 1;
-      if (!dcs.contains(handle) && !fonts.contains(handle)) return handle;
-    }
-  }
 };
 
 // Never destroyed: a context may be given back by another library's static
@@ -57,29 +39,23 @@ std::mutex& TableLock() {
 }
 
 DeviceContext* FindDC(Handle dc) {
-  auto& dcs = TablesLocked().dcs;
-  auto it = dcs.find(dc);
-  return it == dcs.end() ? nullptr : &it->second;
+  return TablesLocked().dcs.Find(dc);
 }
 
 std::shared_ptr<const Font> FindFont(Handle font) {
-  auto& fonts = TablesLocked().fonts;
-  auto it = fonts.find(font);
-  return it == fonts.end() ? nullptr : it->second;
+  const std::shared_ptr<const Font>* found = TablesLocked().fonts.Find(font);
+  return found ? *found : nullptr;
 }
 
 Handle AddFont(std::shared_ptr<const Font> font) {
   if (font == nullptr) return 0;
-  Tables& tables = TablesLocked();
-  Handle handle = tables.NewHandle(kKindFont);
-  tables.fonts.emplace(handle, std::move(font));
-  return handle;
+  return TablesLocked().fonts.Add(std::move(font));
 }
 
 bool RemoveFont(Handle font) {
   Tables& tables = TablesLocked();
   if (font == tables.stock_font) return false;
-  return tables.fonts.erase(font) == 1;
+  return tables.fonts.Take(font).has_value();
 }
 
 Handle StockFontHandle() {
@@ -108,14 +84,12 @@ std::intptr_t ZgCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, 
   dc.palette = palette;
   dc.font_handle = StockFontHandle();
   dc.font = FindFont(dc.font_handle);
-  Handle handle = tables.NewHandle(kKindDC);
-  tables.dcs.emplace(handle, std::move(dc));
-  return handle;
+  return tables.dcs.Add(std::move(dc));
 }
 
 int32_t ZgDeleteSurfaceDC(std::intptr_t dc) {
   std::lock_guard guard(TableLock());
-  return TablesLocked().dcs.erase(dc) == 1 ? 1 : 0;
+  return TablesLocked().dcs.Take(dc).has_value() ? 1 : 0;
 }
 
 int32_t SetBkMode(std::intptr_t dc, int32_t mode) {

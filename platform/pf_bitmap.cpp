@@ -4,11 +4,10 @@
 
 #include <QImage>
 #include <climits>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "pf_handles.h"
 #include "pf_zelv.h"
 
 namespace pf {
@@ -20,16 +19,8 @@ struct Bitmap {
   std::vector<uint32_t> colors;
 };
 
-struct Registry {
-  std::mutex mutex;
-  std::map<Handle, std::unique_ptr<Bitmap>> bitmaps;
-  // Handles are never reused, and start far from small numbers so that a
-  // surface number or a count passed by mistake names no bitmap.
-  Handle next = 0xB170000;
-};
-
-Registry& Bitmaps() {
-  static Registry registry;
+HandleRegistry<std::unique_ptr<Bitmap>>& Bitmaps() {
+  static HandleRegistry<std::unique_ptr<Bitmap>> registry(HandleTag::kBitmap);
   return registry;
 }
 
@@ -47,26 +38,18 @@ Handle LoadBitmapFromBmp(const unsigned char* data, std::size_t size) {
     bitmap->image = image.convertToFormat(QImage::Format_ARGB32);
     if (bitmap->image.isNull()) return 0;
   }
-  Registry& registry = Bitmaps();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  const Handle handle = ++registry.next;
-  registry.bitmaps.emplace(handle, std::move(bitmap));
-  return handle;
+  return Bitmaps().Add(std::move(bitmap));
 }
 
 void DeleteBitmap(Handle bitmap) {
-  Registry& registry = Bitmaps();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.bitmaps.erase(bitmap);
+  Bitmaps().Take(bitmap);
 }
 
 bool GetBitmap(Handle bitmap, BitmapInfo* out) {
   if (!out) return false;
-  Registry& registry = Bitmaps();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  const auto it = registry.bitmaps.find(bitmap);
-  if (it == registry.bitmaps.end()) return false;
-  const Bitmap& b = *it->second;
+  const std::unique_ptr<Bitmap>* found = Bitmaps().Find(bitmap);
+  if (!found) return false;
+  const Bitmap& b = **found;
   const bool indexed = b.image.format() == QImage::Format_Indexed8;
   out->width = b.image.width();
   out->height = b.image.height();

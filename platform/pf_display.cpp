@@ -11,7 +11,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "pf_handles.h"
@@ -207,21 +206,14 @@ class FrameView : public QWidget {
   Qt::WindowStates saved_top_state_;
 };
 
-struct Displays {
-  std::map<Handle, std::unique_ptr<Display>> live;
-  // Never reused, and far from other registries' numbers.
-  Handle next = 0xD150000;
-};
-
-Displays& Registry() {
-  static Displays displays;
-  return displays;
+HandleRegistry<std::unique_ptr<Display>>& Displays() {
+  static HandleRegistry<std::unique_ptr<Display>> registry(HandleTag::kDisplay);
+  return registry;
 }
 
 Display* Find(Handle display) {
-  auto& live = Registry().live;
-  const auto it = live.find(display);
-  return it == live.end() ? nullptr : it->second.get();
+  std::unique_ptr<Display>* found = Displays().Find(display);
+  return found ? found->get() : nullptr;
 }
 
 }  // namespace
@@ -231,16 +223,15 @@ Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
   QWidget* client = FormClientWidget(window);
   if (!client) return 0;
-  auto display = std::make_unique<Display>();
-  display->view = new FrameView(client, display.get(), mode, width, height);
+  auto owned = std::make_unique<Display>();
+  Display* display = owned.get();
+  const Handle handle = Displays().Add(std::move(owned));
+  if (!handle) return 0;
+  display->view = new FrameView(client, display, mode, width, height);
   if (!display->view->FrameValid()) {
-    display->view->RestoreWindow();
-    delete display->view.data();
+    DetachDisplay(handle);
     return 0;
   }
-  Displays& registry = Registry();
-  const Handle handle = ++registry.next;
-  registry.live.emplace(handle, std::move(display));
   return handle;
 }
 
@@ -259,14 +250,12 @@ uint32_t DisplayLossCount(Handle display) {
 }
 
 void DetachDisplay(Handle display) {
-  auto& live = Registry().live;
-  const auto it = live.find(display);
-  if (it == live.end()) return;
-  if (FrameView* view = it->second->view.data()) {
+  std::optional<std::unique_ptr<Display>> gone = Displays().Take(display);
+  if (!gone) return;
+  if (FrameView* view = (*gone)->view.data()) {
     view->RestoreWindow();
     delete view;
   }
-  live.erase(it);
 }
 
 }  // namespace pf

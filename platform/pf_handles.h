@@ -1,9 +1,17 @@
-// Inside the platform: from a window or list box handle to its Qt widget.
-// Used by the presenting and list box code; nullptr for a stale or foreign
-// handle. Handles are never reused within a process.
+// Handles: the numbers by which the platform and the text layer name their
+// objects to callers, and the one registry that hands them out. Used by the
+// widget, bitmap and display registries (pf_window.cpp, pf_bitmap.cpp,
+// pf_display.cpp) and by the text layer's device contexts and fonts
+// (gdi_dc.cpp). Also, inside the platform: from a window or list box handle
+// to its Qt widget, for the presenting and list box code.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 class QWidget;
 class QListWidget;
@@ -11,6 +19,75 @@ class QListWidget;
 namespace pf {
 
 using Handle = std::intptr_t;
+
+// Which registry a handle belongs to. It sits in the handle's low bits, so
+// one registry's handle (or a font's handed over as a context) names
+// nothing in another.
+enum class HandleTag : Handle { kWidget = 1, kBitmap, kDisplay, kDeviceContext, kFont };
+
+// A handle is (serial << kHandleTagBits) | tag. Serials start at
+// kFirstHandleSerial, so every handle is above any surface number, count or
+// surface side a caller could pass by mistake, and run below
+// kEndHandleSerial, so every handle is a positive 32-bit number for callers
+// that keep handles in 32 bits. After the last serial they start again,
+// skipping those still in use: a stale handle names nothing until a quarter
+// of a billion more objects have been made.
+constexpr int kHandleTagBits = 3;
+constexpr Handle kFirstHandleSerial = 0x1000;
+constexpr Handle kEndHandleSerial = Handle{1} << (31 - kHandleTagBits);
+
+// The numbering half of HandleRegistry, the same for every kind of object.
+class HandleNumbering {
+ public:
+  explicit HandleNumbering(HandleTag tag, Handle next_serial = kFirstHandleSerial);
+  // The next handle that `in_use` does not claim, or 0 when every serial is.
+  Handle Next(const std::function<bool(Handle)>& in_use);
+
+ private:
+  Handle tag_;
+  Handle next_serial_;
+};
+
+// Objects of one kind named by handle. Every call takes the registry's own
+// lock, so any thread may add, find and take. A pointer from Find stays
+// valid until that handle is taken; a caller whose objects are shared
+// between threads guards their use with a lock of its own (the text layer's
+// TableLock); the window system's objects live on the GUI thread.
+template <class T>
+class HandleRegistry {
+ public:
+  explicit HandleRegistry(HandleTag tag) : numbering_(tag) {}
+
+  // A fresh handle for `object`, or 0 when every serial is in use.
+  Handle Add(T object) {
+    std::lock_guard lock(mutex_);
+    const Handle handle = numbering_.Next([this](Handle h) { return live_.contains(h); });
+    if (handle != 0) live_.emplace(handle, std::move(object));
+    return handle;
+  }
+
+  // The live object, or nullptr for a stale, foreign or made-up handle.
+  T* Find(Handle handle) {
+    std::lock_guard lock(mutex_);
+    const auto it = live_.find(handle);
+    return it == live_.end() ? nullptr : &it->second;
+  }
+
+  // Removes the object and hands it back; the handle goes stale.
+  std::optional<T> Take(Handle handle) {
+    std::lock_guard lock(mutex_);
+    const auto it = live_.find(handle);
+    if (it == live_.end()) return std::nullopt;
+    std::optional<T> object(std::move(it->second));
+    live_.erase(it);
+    return object;
+  }
+
+ private:
+  std::mutex mutex_;
+  HandleNumbering numbering_;
+  std::unordered_map<Handle, T> live_;
+};
 
 // The client area of a loaded form, or nullptr.
 QWidget* FormClientWidget(Handle window);

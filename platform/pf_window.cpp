@@ -12,8 +12,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include "pf_handles.h"
 #include "pf_window_internal.h"
@@ -29,13 +27,10 @@ struct Registered {
   WidgetKind kind;
 };
 
-std::mutex g_registry_mutex;
-std::unordered_map<Handle, Registered> g_registry;
-// Spaced and offset so that a small integer or another registry's counter is
-// unlikely to name one of ours by chance.
-constexpr Handle kFirstHandle = 0x5A0010;
-constexpr Handle kHandleStep = 0x10;
-Handle g_next_handle = kFirstHandle;
+HandleRegistry<Registered>& Widgets() {
+  static HandleRegistry<Registered> registry(HandleTag::kWidget);
+  return registry;
+}
 
 // ---- Loaded forms and windows waiting to be destroyed ------------------
 
@@ -153,23 +148,16 @@ void InstallKeyPreview() {
 }  // namespace
 
 Handle RegisterWidget(QWidget* widget, WidgetKind kind) {
-  std::lock_guard<std::mutex> lock(g_registry_mutex);
-  const Handle handle = g_next_handle;
-  g_next_handle += kHandleStep;
-  g_registry.emplace(handle, Registered{QPointer<QWidget>(widget), kind});
-  return handle;
+  return Widgets().Add(Registered{QPointer<QWidget>(widget), kind});
 }
 
 void UnregisterWidget(Handle handle) {
-  std::lock_guard<std::mutex> lock(g_registry_mutex);
-  g_registry.erase(handle);
+  Widgets().Take(handle);
 }
 
 QWidget* LookupWidget(Handle handle, WidgetKind kind) {
-  std::lock_guard<std::mutex> lock(g_registry_mutex);
-  auto it = g_registry.find(handle);
-  if (it == g_registry.end() || it->second.kind != kind) return nullptr;
-  return it->second.widget.data();
+  const Registered* found = Widgets().Find(handle);
+  return found && found->kind == kind ? found->widget.data() : nullptr;
 }
 
 void EnsureApp() {

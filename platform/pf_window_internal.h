@@ -16,7 +16,7 @@ namespace pf::detail {
 // another kind (or another registry's handle) gives nullptr.
 enum class WidgetKind { kForm, kPictureBox, kListBox };
 
-// Gives `widget` a fresh handle. Handles are never reused within a process.
+// Gives `widget` a fresh handle (pf_handles.h says how handles are made).
 Handle RegisterWidget(QWidget* widget, WidgetKind kind);
 // The handle goes stale; unknown handles are ignored.
 void UnregisterWidget(Handle handle);

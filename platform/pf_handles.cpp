@@ -1,0 +1,19 @@
+// Handle numbering for every registry of pf_handles.h. Built as the small
+// static library zhandles, linked into both libzplatform.so and libzgdi.so.
+#include "pf_handles.h"
+
+namespace pf {
+
+HandleNumbering::HandleNumbering(HandleTag tag, Handle next_serial)
+    : tag_(static_cast<Handle>(tag)), next_serial_(next_serial) {}
+
+Handle HandleNumbering::Next(const std::function<bool(Handle)>& in_use) {
+  for (Handle tries = kEndHandleSerial - kFirstHandleSerial; tries > 0; --tries) {
+    const Handle handle = (next_serial_ << kHandleTagBits) | tag_;
+    next_serial_ = next_serial_ + 1 < kEndHandleSerial ? next_serial_ + 1 : kFirstHandleSerial;
+    if (!in_use(handle)) return handle;
+  }
+  return 0;
+}
+
+}  // namespace pf
