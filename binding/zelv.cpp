@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,8 +15,10 @@
 
 namespace {
 
+// On stderr after the program's name, as Linux users expect of errors.
 [[noreturn]] void Fail(const std::string& what, const char* detail) {
-  std::fprintf(stderr, "%s: %s\n", what.c_str(), detail ? detail : "unknown error");
+  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what.c_str(),
+               detail ? detail : "unknown error");
   std::fflush(stderr);
   std::exit(1);
 }
