@@ -311,7 +311,12 @@ int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
       worst = 1;
     }
   }
-  std::fflush(out);
+  // A report that could not be written is a failure too (a full disk, a
+  // closed pipe): the caller would otherwise take the run for a success.
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "swatchgen: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
   return worst;
 }
 

@@ -214,6 +214,18 @@ TEST(CommandLine, EveryCase) {
   }
 }
 
+// A palette file written but not reported (standard output is full) is no
+// success.
+TEST(CommandLine, SwatchgenUnwritableReportFails) {
+  Folder folder;
+  const std::string command = "cd '" + folder.path().string() + "' && '" + BinDir() +
+                              "/swatchgen' good.bmp >/dev/full 2>.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadAll(folder.path() / ".err").rfind("swatchgen: standard output: ", 0), 0u);
+}
+
 // The window programs start headless (from an installed tree too, where
 // they must find their libraries beside themselves) and end on SIGTERM;
 // --windowed runs the demo as ZELV_WINDOWED=1 does.
