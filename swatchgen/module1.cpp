@@ -293,7 +293,9 @@ int Main(const std::string& program_folder) {
   // Every failure ends in the one message box, never in a second one.
   int status = 1;
   const std::string message = MessageOf([&] { return Run(program_folder, status); }, status);
-  pf::MsgBox(message, kTitle);
+  // A report that nobody saw (standard output closed, or the run ended by
+  // SIGTERM or SIGINT) is no success.
+  if (!pf::MsgBox(message, kTitle)) status = 1;
   return status;
 }
 
@@ -304,10 +306,12 @@ int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
     // Relative names are taken from the working folder, as for any command.
     const std::string message =
         MessageOf([&] { return MakePaletteFile("./", name, status, true); }, status);
+    // The names in the message may hold any byte; the terminal gets escapes.
+    const std::string line = pf::ConsoleText(message);
     if (status == 0) {
-      std::fprintf(out, "%s\n", message.c_str());
+      std::fprintf(out, "%s\n", line.c_str());
     } else {
-      std::fprintf(err, "swatchgen: %s\n", message.c_str());
+      std::fprintf(err, "swatchgen: %s\n", line.c_str());
       worst = 1;
     }
   }

@@ -185,12 +185,4 @@ void stretch_nearest(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int heig
   }
 }
 
-void present_indexed_to_xrgb(const uint8_t* src, std::ptrdiff_t src_pitch, uint32_t* dst,
-                             std::ptrdiff_t dst_pitch, int width, int height,
-                             const uint32_t* table) {
-  for (int y = 0; y < height; ++y, src += src_pitch, dst += dst_pitch) {
-    for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
-  }
-}
-
 }  // namespace zv

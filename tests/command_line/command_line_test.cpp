@@ -174,6 +174,14 @@ std::vector<Case> Cases() {
                    "swatchgen: deep.bmp: これは256色BMPファイルでは有りません\n",
                    {},
                    {"deep.pal"}});
+  // A control character in a name reaches the terminal as an escape.
+  cases.push_back({"swatchgen",
+                   {"bell\a.bmp"},
+                   1,
+                   "",
+                   "swatchgen: ファイル名 bell\\x07.bmp のファイルが存在しません\n",
+                   {},
+                   {}});
   // One failure among several: the others are still written, the status is 1.
   cases.push_back({"swatchgen",
                    {"good.bmp", "missing.bmp", "sub/pic.bmp"},
