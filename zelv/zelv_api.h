@@ -2,7 +2,8 @@
 // exports and what they mean. Included by every zelv/*.cpp (definitions get
 // their C linkage and visibility from here), by the library's tests, and by
 // any C or C++ caller that links the library itself. It needs only its two
-// neighbours: zelv_types.h and the routine list zelv_routines.inc.
+// neighbours: zelv_types.h and the routine list zelv_routines.inc, installed
+// with it as <zelv/...> (pkg-config zelv, or CMake's Zelv::zelv).
 //
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
