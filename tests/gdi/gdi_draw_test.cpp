@@ -315,6 +315,36 @@ TEST(GdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
   DeleteObject(terminal);
 }
 
+// The original platform's face names draw as their stand-ins do (through
+// our fontconfig file), and not as a sibling face would.
+TEST(GdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
+  const struct {
+    const char* face;
+    const char* stand_in;
+    const char* sibling;
+  } cases[] = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho", "IPAPGothic"},
+      {"ＭＳ ゴシック", "IPAGothic", "IPAPGothic"},
+      {"ＭＳ 明朝", "IPAMincho", "IPAPMincho"},
+      {"terminal", "monospace", "serif"},
+  };
+  const std::string text = Sjis("Hello サイ");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    Inked original(MakeFont(20, c.face), text), stand_in(MakeFont(20, c.stand_in), text),
+        sibling(MakeFont(20, c.sibling), text);
+    int32_t unlike_stand_in = 0, differ = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 300; ++x) {
+        unlike_stand_in += original.canvas.at(x, y) != stand_in.canvas.at(x, y);
+        differ += original.canvas.at(x, y) != sibling.canvas.at(x, y);
+      }
+    EXPECT_EQ(unlike_stand_in, 0);
+    EXPECT_GT(differ, 10);
+  }
+}
+
 TEST(GdiTextOut, CountStopsAtTheTextsEnd) {
   const char with_nul[] = "AB\0CD";
   struct Case {
