@@ -1,6 +1,7 @@
 // The present's pixel loops (see zv_convert.h). Each loop converts one
 // source row into the first destination row of its block, then copies that
-// row down for the rest of the block, so every row is looked up once.
+// row down for the rest of the block, so every row is looked up once; the
+// VBMI loop at factor 2 (full screen) stores both rows from its registers.
 #include "zv_convert.h"
 
 #include <immintrin.h>
@@ -131,6 +132,89 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_
   }
 }
 
+// Where each 16-pixel register of RowVbmi's unpacking goes at factor 2:
+// pixel i of the first half, or of the second half, twice over.
+struct Doubling {
+  __m512i first, second;
+};
+
+// Stores one register of output pixels, streamed past the caches when
+// `stream` (the address is then 64-byte aligned), else as `mask` allows.
+template <bool stream>
+__attribute__((target("avx512f"))) inline void Put(uint32_t* at, __m512i v, __mmask16 mask) {
+  if (stream && mask == 0xFFFF) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(at), v);
+  } else {
+    _mm512_mask_storeu_epi32(at, mask, v);
+  }
+}
+
+// Factor 2: each 64-byte step is looked up once, each colour doubled in
+// registers and stored on both rows, so no row is read back to copy it.
+template <bool stream>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8_t* src,
+                                                                     uint32_t* row0, uint32_t* row1,
+                                                                     uint8_t* keep, int width,
+                                                                     const Planes& t, __m512i order,
+                                                                     const Doubling& d) {
+  for (int q = 0; q < width; q += 64) {
+    const int have = width - q;
+    const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(load, src + q);
+    if (keep) _mm512_mask_storeu_epi8(keep + q, load, bytes);
+    const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, bytes);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b = Lookup(t.plane[0], idx, high);
+    const __m512i g = Lookup(t.plane[1], idx, high);
+    const __m512i r = Lookup(t.plane[2], idx, high);
+    const __m512i a = Lookup(t.plane[3], idx, high);
+    const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
+    const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
+    const __m512i out[4] = {
+        _mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
+        _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)};
+    for (int m = 0; m < 4; ++m) {
+      const int left = 2 * (width - q - 16 * m);  // output pixels still to store
+      if (left <= 0) break;
+      const int o = 2 * (q + 16 * m);
+      const __m512i first = _mm512_maskz_permutexvar_epi32(0xFFFF, d.first, out[m]);
+      const __m512i second = _mm512_maskz_permutexvar_epi32(0xFFFF, d.second, out[m]);
+      const __mmask16 m1 = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
+      const __mmask16 m2 = left >= 32  ? __mmask16{0xFFFF}
+                           : left > 16 ? (__mmask16{1} << (left - 16)) - 1
+                                       : __mmask16{0};
+      Put<stream>(row0 + o, first, m1);
+      Put<stream>(row1 + o, first, m1);
+      Put<stream>(row0 + o + 16, second, m2);
+      Put<stream>(row1 + o + 16, second, m2);
+    }
+  }
+}
+
+template <bool stream>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ConvertVbmi2(const Conversion& c,
+                                                                         const Planes& t) {
+  alignas(64) uint8_t p[64];
+  for (int i = 0; i < 64; ++i) p[i] = static_cast<uint8_t>(OrderOf(i));
+  const __m512i order = _mm512_load_si512(p);
+  alignas(64) uint32_t first[16], second[16];
+  for (uint32_t i = 0; i < 16; ++i) {
+    first[i] = i / 2;
+    second[i] = 8 + i / 2;
+  }
+  const Doubling d{_mm512_load_si512(first), _mm512_load_si512(second)};
+  const uint8_t* src = c.src;
+  uint8_t* keep = c.keep;
+  uint32_t* dst = c.dst;
+  for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += 2 * c.dst_pitch) {
+    RowVbmi2<stream>(src, dst, dst + c.dst_pitch, keep, c.width, t, order, d);
+    if (keep) keep += c.keep_pitch;
+  }
+  // Streamed stores are weakly ordered: they must be out before the image
+  // is handed to the screen.
+  if (stream) _mm_sfence();
+}
+
 }  // namespace
 
 void present_indexed_to_xrgb(const Conversion& c) {
@@ -174,6 +258,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void present_indexed_to_x
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(c.table[i] >> (8 * plane));
     for (int part = 0; part < 4; ++part)
       t.plane[plane][part] = _mm512_load_si512(bytes + 64 * part);
+  }
+  if (c.scale == 2) {
+    // Rows on 64-byte lines take streamed stores: the 4.9 MB full-screen
+    // image is next read by the X server, not by us, and the demo ran about
+    // 1.5x faster at full screen with them than with cached stores.
+    const bool aligned = reinterpret_cast<uintptr_t>(c.dst) % 64 == 0 && c.dst_pitch % 16 == 0;
+    return aligned ? ConvertVbmi2<true>(c, t) : ConvertVbmi2<false>(c, t);
   }
   // Byte p of pattern `phase` picks the source byte of the output pixel that
   // position p stands for after the unpacking.

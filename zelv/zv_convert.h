@@ -31,7 +31,9 @@ void present_indexed_to_xrgb(const Conversion& c);
 // Eight pixels per step with a gather from the table.
 void present_indexed_to_xrgb_avx2(const Conversion& c);
 // Sixty-four pixels per step: the table's bytes sit in vector registers and
-// a two-register byte permute looks up each of a colour's bytes.
+// a two-register byte permute looks up each of a colour's bytes. At factor 2
+// each colour is doubled in registers and stored on both rows, streamed past
+// the caches when the rows start on 64-byte lines.
 void present_indexed_to_xrgb_vbmi(const Conversion& c);
 
 // The loops this CPU can run, fastest first, ending with the plain one.

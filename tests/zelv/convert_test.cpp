@@ -15,6 +15,7 @@ constexpr uint32_t kUntouched = 0xDEADBEEF;
 
 struct Case {
   int width, height, scale;
+  bool aligned = false;  // rows start on 64-byte lines, as in a screen image
 };
 
 // Converts a random frame with `loop`; returns the destination (with a
@@ -31,13 +32,18 @@ Result Convert(zv::ConvertLoop loop, const Case& c, uint32_t seed) {
   for (auto& b : src) b = static_cast<uint8_t>(rng());
   uint32_t table[256];
   for (auto& t : table) t = rng();
-  const int dst_pitch = c.width * c.scale + 7;
+  const int dst_pitch = c.aligned ? (c.width * c.scale + 31) / 16 * 16 : c.width * c.scale + 7;
+  const std::size_t dst_size = static_cast<std::size_t>(dst_pitch) * c.height * c.scale + 64;
+  // Room to move the start onto a 64-byte line.
+  std::vector<uint32_t> dst(dst_size + 16, kUntouched);
+  uint32_t* start = dst.data();
+  while (c.aligned && reinterpret_cast<uintptr_t>(start) % 64 != 0) ++start;
   Result r;
-  r.dst.assign(static_cast<std::size_t>(dst_pitch) * c.height * c.scale + 64, kUntouched);
   r.keep.assign(static_cast<std::size_t>(c.width + 3) * c.height, 0xA5);
-  const zv::Conversion conv{src.data(), src_pitch, r.keep.data(), c.width + 3, r.dst.data(),
+  const zv::Conversion conv{src.data(), src_pitch, r.keep.data(), c.width + 3, start,
                             dst_pitch,  c.width,   c.height,      c.scale,     table};
   loop(conv);
+  r.dst.assign(start, start + dst_size);
   return r;
 }
 
@@ -49,18 +55,25 @@ TEST(ConvertTest, EveryLoopOfThisCpuMatchesThePlainOne) {
   for (int i = 0; i < n; ++i) std::printf(" %s", loops[i].name);
   std::printf("\n");
   std::mt19937 rng(20261212);
-  std::vector<Case> cases = {{640, 480, 1}, {640, 480, 2}, {640, 8, 3}, {1, 1, 1},  {1, 3, 5},
-                             {63, 2, 1},    {64, 2, 1},    {65, 2, 1},  {7, 4, 16}, {9, 2, 17}};
+  std::vector<Case> cases = {{640, 480, 1}, {640, 480, 2}, {640, 480, 2, true}, {640, 8, 3},
+                             {1, 1, 1},     {1, 3, 5},     {63, 2, 1},          {64, 2, 1},
+                             {65, 2, 1},    {7, 4, 16},    {9, 2, 17}};
+  // Factor 2 has a loop of its own: every tail length of its 64-pixel step,
+  // with the rows on 64-byte lines (streamed stores) and off them.
+  for (int width : {1, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129}) {
+    cases.push_back({width, 3, 2, false});
+    cases.push_back({width, 3, 2, true});
+  }
   for (int i = 0; i < 60; ++i) {
     cases.push_back({1 + static_cast<int>(rng() % 300), 1 + static_cast<int>(rng() % 6),
-                     1 + static_cast<int>(rng() % 7)});
+                     1 + static_cast<int>(rng() % 7), i % 2 == 0});
   }
   for (const Case& c : cases) {
     const uint32_t seed = rng();
     const Result want = Convert(zv::present_indexed_to_xrgb, c, seed);
     for (int i = 0; i + 1 < n; ++i) {
-      SCOPED_TRACE(testing::Message()
-                   << loops[i].name << " " << c.width << " x " << c.height << " scale " << c.scale);
+      SCOPED_TRACE(testing::Message() << loops[i].name << " " << c.width << " x " << c.height
+                                      << " scale " << c.scale << (c.aligned ? " aligned" : ""));
       const Result got = Convert(loops[i].loop, c, seed);
       ASSERT_EQ(got.dst, want.dst);
       ASSERT_EQ(got.keep, want.keep);
