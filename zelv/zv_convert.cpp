@@ -1,12 +1,13 @@
 // The present's pixel loops (see zv_convert.h). Each loop converts one
 // source row into the first destination row of its block, then copies that
-// row down for the rest of the block, so every row is looked up once; the
-// VBMI loop at factor 2 (full screen) stores both rows from its registers.
+// row down for the rest of the block, so every row is looked up once; at
+// factor 2 (full screen) the vector loops store both rows from registers.
 #include "zv_convert.h"
 
 #include <immintrin.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace zv {
 
@@ -75,6 +76,50 @@ __attribute__((target("avx2"))) void RowAvx2(const uint8_t* src, uint32_t* dst, 
     at.Advance();
   }
   PlainTail(src, dst, o, count, scale, table);
+}
+
+// Factor 2 on AVX2: eight colours per gather, each doubled in registers and
+// stored on both rows; streamed when the rows lie on 32-byte lines.
+template <bool stream>
+__attribute__((target("avx2"))) void RowAvx2x2(const uint8_t* src, uint32_t* row0, uint32_t* row1,
+                                               int width, const uint32_t* table) {
+  const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  int q = 0;
+  for (; q + 8 <= width; q += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + q));
+    const __m256i indices = _mm256_cvtepu8_epi32(bytes);
+    const __m256i colours = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), indices, 4);
+    const __m256i lo = _mm256_permutevar8x32_epi32(colours, first);
+    const __m256i hi = _mm256_permutevar8x32_epi32(colours, second);
+    for (uint32_t* row : {row0, row1}) {
+      __m256i* at = reinterpret_cast<__m256i*>(row + 2 * q);
+      if (stream) {
+        _mm256_stream_si256(at, lo);
+        _mm256_stream_si256(at + 1, hi);
+      } else {
+        _mm256_storeu_si256(at, lo);
+        _mm256_storeu_si256(at + 1, hi);
+      }
+    }
+  }
+  PlainTail(src, row0, 2 * q, 2 * width, 2, table);
+  PlainTail(src, row1, 2 * q, 2 * width, 2, table);
+}
+
+template <bool stream>
+__attribute__((target("avx2"))) void ConvertAvx2x2(const Conversion& c) {
+  const uint8_t* src = c.src;
+  uint8_t* keep = c.keep;
+  uint32_t* dst = c.dst;
+  for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += 2 * c.dst_pitch) {
+    RowAvx2x2<stream>(src, dst, dst + c.dst_pitch, c.width, c.table);
+    if (keep) {
+      std::memcpy(keep, src, static_cast<std::size_t>(c.width));
+      keep += c.keep_pitch;
+    }
+  }
+  if (stream) _mm_sfence();
 }
 
 // The byte order that makes the two rounds of unpacking in RowVbmi come out
@@ -236,6 +281,10 @@ void present_indexed_to_xrgb(const Conversion& c) {
 
 __attribute__((target("avx2"))) void present_indexed_to_xrgb_avx2(const Conversion& c) {
   if (c.scale > kMaxVectorScale) return present_indexed_to_xrgb(c);
+  if (c.scale == 2) {
+    const bool aligned = reinterpret_cast<uintptr_t>(c.dst) % 32 == 0 && c.dst_pitch % 8 == 0;
+    return aligned ? ConvertAvx2x2<true>(c) : ConvertAvx2x2<false>(c);
+  }
   // Byte i of pattern `phase` picks the source byte of output pixel i.
   __m128i patterns[kMaxVectorScale];
   for (int phase = 0; phase < c.scale; ++phase) {

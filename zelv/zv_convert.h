@@ -28,7 +28,8 @@ using ConvertLoop = void (*)(const Conversion& c);
 
 // Each pixel through the table, one at a time.
 void present_indexed_to_xrgb(const Conversion& c);
-// Eight pixels per step with a gather from the table.
+// Eight pixels per step with a gather from the table; at factor 2 both rows
+// are stored from the registers, streamed when they lie on 32-byte lines.
 void present_indexed_to_xrgb_avx2(const Conversion& c);
 // Sixty-four pixels per step: the table's bytes sit in vector registers and
 // a two-register byte permute looks up each of a colour's bytes. At factor 2
