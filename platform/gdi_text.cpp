@@ -10,6 +10,7 @@
 #include "gdi_font.h"
 #include "gdi_objects.h"
 #include "gdi_sjis.h"
+#include "pf_palette.h"
 
 namespace zgdi {
 namespace {
@@ -36,25 +37,6 @@ bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t
   *out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
           static_cast<int32_t>(y1)};
   return true;
-}
-
-// The palette entry nearest to a 0x00BBGGRR colour by squared distance,
-// the lowest index among equals. The palette is read now, so a colour
-// follows the palette in force.
-uint8_t NearestIndex(const uint8_t* palette, uint32_t rgb) {
-  int32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-  int32_t best = 0;
-  int32_t best_distance = INT32_MAX;
-  for (int32_t i = 0; i < 256; ++i) {
-    const uint8_t* e = palette + i * 4;
-    int32_t dr = e[0] - r, dg = e[1] - g, db = e[2] - b;
-    int32_t distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best_distance = distance;
-      best = i;
-    }
-  }
-  return static_cast<uint8_t>(best);
 }
 
 void FillSpan(const Surface& s, const Span& r, uint8_t index) {
@@ -225,8 +207,8 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   if (real == nullptr) return 1;
 
   Surface surface{context->pixels, context->width, context->height, context->pitch};
-  uint8_t text_index = NearestIndex(context->palette, context->text_color);
-  uint8_t bk_index = NearestIndex(context->palette, context->bk_color);
+  uint8_t text_index = pf::NearestPaletteIndex(context->palette, context->text_color);
+  uint8_t bk_index = pf::NearestPaletteIndex(context->palette, context->bk_color);
 
   if (real->key().escapement == 0) {
     DrawLevel(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,

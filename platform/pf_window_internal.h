@@ -72,6 +72,10 @@ class FormImpl {
 
  private:
   void ApplyGeometry();
+  // What an unload and a destroyed form share: off the loaded list, the
+  // handle stale, each child told, the window on its way out, and the event
+  // loop ended when no form stays loaded.
+  void TearDown(void (detail::FormChild::*tell_child)());
 
   Form* owner_;
   QPointer<QWidget> window_;

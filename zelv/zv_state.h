@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "pf_palette.h"
 #include "zelv_types.h"
 
 namespace zv {
@@ -83,8 +84,10 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // within kPixelBudget.
 bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
 
-// Nearest palette entry to 0x00BBGGRR (squared distance, lowest index on a tie).
-uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);
+// Nearest palette entry to 0x00BBGGRR, by the rule of pf_palette.h.
+inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
+  return pf::NearestPaletteIndex(reinterpret_cast<const uint8_t*>(palette.data()), rgb);
+}
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 
 // Shows the frame through the palette in force (again, after a palette
