@@ -23,12 +23,12 @@ struct Surface {
 };
 
 // A rectangle already inside the surface: x0 < x1, y0 < y1.
-struct Span {
+struct Rect {
   int32_t x0, y0, x1, y1;
 };
 
 // The part of [x0, x1) x [y0, y1) that lies on the surface; false when none.
-bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Span* out) {
+bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rect* out) {
   x0 = std::max<int64_t>(x0, 0);
   y0 = std::max<int64_t>(y0, 0);
   x1 = std::min<int64_t>(x1, s.width);
@@ -39,7 +39,7 @@ bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t
   return true;
 }
 
-void FillSpan(const Surface& s, const Span& r, uint8_t index) {
+void FillRect(const Surface& s, const Rect& r, uint8_t index) {
   uint8_t* row = s.pixels + static_cast<ptrdiff_t>(r.y0) * s.pitch + r.x0;
   size_t width = static_cast<size_t>(r.x1 - r.x0);
   for (int32_t y = r.y0; y < r.y1; ++y, row += s.pitch) std::memset(row, index, width);
@@ -47,7 +47,7 @@ void FillSpan(const Surface& s, const Span& r, uint8_t index) {
 
 // Sets the inked pixels of `glyph`, whose top-left lands at (gx, gy);
 // `r` is the part of the glyph box on the surface.
-void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, const Span& r,
+void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, const Rect& r,
               uint8_t index) {
   int32_t width = r.x1 - r.x0;
   const uint8_t* src = glyph.ink.data() + (r.y0 - gy) * glyph.width + (r.x0 - gx);
@@ -100,9 +100,9 @@ void FillTurned(const Surface& s, const Turned& t, double u0, double u1, double 
     double end = std::min(std::ceil(hi - 0.5), static_cast<double>(s.width));
     if (first >= end) continue;
     int64_t x0 = static_cast<int64_t>(first), x1 = static_cast<int64_t>(end);
-    Span span{static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1),
+    Rect rect{static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1),
               static_cast<int32_t>(y + 1)};
-    FillSpan(s, span, index);
+    FillRect(s, rect, index);
   }
 }
 
@@ -127,29 +127,29 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
   int64_t left = x, top = y;
   int64_t right = left + extent, bottom = top + real.cell_height();
 
-  Span span;
-  if (opaque && ClipToSurface(surface, left, top, right, bottom, &span))
-    FillSpan(surface, span, bk_index);
+  Rect rect;
+  if (opaque && ClipToSurface(surface, left, top, right, bottom, &rect))
+    FillRect(surface, rect, bk_index);
 
   int64_t pen = left;
   int64_t baseline = top + real.ascent();
   ForEachChar(bytes, length, [&](char32_t code) {
     const Glyph& glyph = real.GlyphFor(code);
     int64_t gx = pen + glyph.left, gy = baseline - glyph.top;
-    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
-      InkGlyph(surface, glyph, gx, gy, span, text_index);
+    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
+      InkGlyph(surface, glyph, gx, gy, rect, text_index);
     pen += glyph.advance;
   });
 
   if (font.underline) {
     int64_t line = top + real.underline_top();
-    if (ClipToSurface(surface, left, line, right, line + real.underline_thickness(), &span))
-      FillSpan(surface, span, text_index);
+    if (ClipToSurface(surface, left, line, right, line + real.underline_thickness(), &rect))
+      FillRect(surface, rect, text_index);
   }
   if (font.strike_out) {
     int64_t line = top + real.strike_top();
-    if (ClipToSurface(surface, left, line, right, line + real.strike_thickness(), &span))
-      FillSpan(surface, span, text_index);
+    if (ClipToSurface(surface, left, line, right, line + real.strike_thickness(), &rect))
+      FillRect(surface, rect, text_index);
   }
 }
 
@@ -171,12 +171,12 @@ void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_
 
   double pen_x = x + real.ascent() * turned.sin;
   double pen_y = y + real.ascent() * turned.cos;
-  Span span;
+  Rect rect;
   ForEachChar(bytes, length, [&](char32_t code) {
     const Glyph& glyph = real.GlyphFor(code);
     int64_t gx = std::llround(pen_x) + glyph.left, gy = std::llround(pen_y) - glyph.top;
-    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
-      InkGlyph(surface, glyph, gx, gy, span, text_index);
+    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
+      InkGlyph(surface, glyph, gx, gy, rect, text_index);
     pen_x += glyph.step_x_26_6 / 64.0;
     pen_y += glyph.step_y_26_6 / 64.0;
   });

@@ -23,6 +23,14 @@ void UnregisterWidget(Handle handle);
 // The live widget of that kind, or nullptr.
 QWidget* LookupWidget(Handle handle, WidgetKind kind);
 
+// A form's private part, for the controls and timers that live on it.
+struct FormAccess {
+  static FormImpl* Impl(const Form& form) { return form.impl_.get(); }
+};
+inline FormImpl* ImplOf(const Form& form) {
+  return FormAccess::Impl(form);
+}
+
 // Makes the application object when a window is created before Init.
 void EnsureApp();
 
@@ -132,7 +140,7 @@ struct FormControl : FormChild {
   // Puts `control` on `parent` at a place and size given in twips, shows it
   // and gives it a handle of `kind`.
   void Attach(Form& parent, W* control, WidgetKind kind, int left, int top, int width, int height) {
-    form = parent.impl();
+    form = ImplOf(parent);
     control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                          TwipsToPixels(height));
     control->show();

@@ -102,7 +102,7 @@ std::string FormPaletteName(const std::string& source_name) {
   return source_name.substr(0, dot + 1) + "pal";
 }
 
-std::string Resolve(const std::string& folder, const std::string& name) {
+std::string PathInFolder(const std::string& folder, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   return folder + name;
 }
@@ -148,7 +148,7 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
   std::string folder = program_folder;
   std::string pattern = source_name;
   if (slash != std::string::npos) {
-    folder = Resolve(program_folder, source_name.substr(0, slash + 1));
+    folder = PathInFolder(program_folder, source_name.substr(0, slash + 1));
     pattern = source_name.substr(slash + 1);
   }
   try {
@@ -198,7 +198,7 @@ std::string Run(const std::string& program_folder_in, int& status) {
   const std::string PaletteName = FormPaletteName(SourceName);
 
   const std::vector<uint8_t> source_bytes = NamingFailures(SourceName, [&] {
-    return pf::ReadFileStart(Resolve(ProgramFolder, SourceName), kPixelOffset);
+    return pf::ReadFileStart(PathInFolder(ProgramFolder, SourceName), kPixelOffset);
   });
   MemorySource source(source_bytes.data(), source_bytes.size());
   ReadSource(source);
@@ -208,7 +208,7 @@ std::string Run(const std::string& program_folder_in, int& status) {
   MemorySink file;
   WritePaletteFile(file);
   NamingFailures(PaletteName,
-                 [&] { pf::ReplaceFile(Resolve(ProgramFolder, PaletteName), file.bytes); });
+                 [&] { pf::ReplaceFile(PathInFolder(ProgramFolder, PaletteName), file.bytes); });
 
   status = 0;
   return "パレットファイル " + PaletteName + " を作成しました。";

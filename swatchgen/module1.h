@@ -111,7 +111,7 @@ void WritePaletteFile(ByteSink& out);
 std::string FormPaletteName(const std::string& source_name);
 
 // `name` when it is a full path, else `name` inside `folder` (which ends in '/').
-std::string Resolve(const std::string& folder, const std::string& name);
+std::string PathInFolder(const std::string& folder, const std::string& name);
 
 // The program: one input box, at most one palette file, one message box.
 // Returns the exit status: 0 when the palette file was written, 1 otherwise.
