@@ -4,7 +4,7 @@
 #include "zelv.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +15,21 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const char* detail) {
-  std::fprintf(stderr, "%s: %s\n", what.c_str(), detail ? detail : "unknown error");
+  // The loader's reason holds paths, which may hold any byte.
+  const std::string reason = pf::ConsoleText(detail ? detail : "unknown error");
+  std::fprintf(stderr, "%s: %s\n", pf::ConsoleText(what).c_str(), reason.c_str());
   std::fflush(stderr);
   std::exit(1);
 }
 
-// Opens `file` from the program's folder if it is there, else from the
-// system's library path. The handle stays open for the life of the process.
+// Opens `file` from the program's folder if it is an ordinary file there
+// (the loader would wait for ever on a FIFO), else from the system's library
+// path. The handle stays open for the life of the process.
 void* OpenLibrary(const char* file) {
   const std::string local = pf::JoinPath(pf::ProgramFolder(), file);
-  const char* path = access(local.c_str(), F_OK) == 0 ? local.c_str() : file;
+  struct stat st {};
+  const bool here = stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const char* path = here ? local.c_str() : file;
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!handle) Fail(std::string("cannot load the library ") + file, dlerror());
   return handle;

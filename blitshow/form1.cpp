@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "misc.h"
 #include "zelv.h"
@@ -80,6 +81,7 @@ void Form1::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   Hide();
   Zelv::ZVEnd();
+  PrintSpeed();
 }
 
 void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
@@ -112,6 +114,8 @@ void Form1::Timer1_Timer() {
   tick_base_ = TickSource();
   frame_count_ = 0;
   fps_text_.clear();
+  loop_start_ = pf::GetTickCount();
+  loop_started_ = true;
 
   for (;;) {
     if (QuitRequested != 0) return;
@@ -139,6 +143,7 @@ void Form1::Timer1_Timer() {
     CountFrame();
     DrawOverlay(fps_text_);
     Zelv::ZVUpdate(0);
+    ++frames_presented_;
     // Keys and the unload run in here; once the window is gone the library
     // has ended and must not be called again.
     if (pf::DoEvents() == 0) return;
@@ -187,4 +192,13 @@ void Form1::CountFrame() {
     frame_count_ = 0;
     tick_base_ = TickSource();
   }
+}
+
+void Form1::PrintSpeed() const {
+  const double seconds =
+      loop_started_ ? pf::TickDiff(pf::GetTickCount(), loop_start_) / 1000.0 : 0.0;
+  const double rate = seconds > 0 ? static_cast<double>(frames_presented_) / seconds : 0.0;
+  std::printf("%lld frames in %.2f s: %.1f frames per second\n",
+              static_cast<long long>(frames_presented_), seconds, rate);
+  std::fflush(stdout);
 }

@@ -69,8 +69,14 @@ class Form1 : public pf::Form {
   void DrawClippedTiles();
   void CyclePalette();
   void CountFrame();
+  // The line on standard output at the end: frames presented by the loop,
+  // its length and their rate.
+  void PrintSpeed() const;
 
   uint32_t tick_base_ = 0;
   int32_t frame_count_ = 0;
   std::string fps_text_;
+  uint32_t loop_start_ = 0;  // the system's tick count when the loop began
+  bool loop_started_ = false;
+  int64_t frames_presented_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "gdi_objects.h"
 #include "gdi_sjis.h"
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include "gdi.h"
@@ -290,35 +291,45 @@ RealFont* RealFont::Fallback() {
   return fallback_.get();
 }
 
-Glyph RealFont::Render(char32_t code) {
-  Glyph glyph;
+RealFont* RealFont::Load(char32_t code) {
   FT_UInt index = code == kInvalidChar ? 0 : FT_Get_Char_Index(face_, code);
   if (index == 0 && code != kInvalidChar) {
     RealFont* other = Fallback();
-    if (other != nullptr && FT_Get_Char_Index(other->face_, code) != 0) return other->Render(code);
+    if (other != nullptr && FT_Get_Char_Index(other->face_, code) != 0) return other->Load(code);
   }
-  if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
-  FT_GlyphSlot slot = face_->glyph;
+  if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+  return this;
+}
+
+void RealFont::SetAdvance(GlyphBox& box) const {
+  const FT_GlyphSlot slot = face_->glyph;
+  // With a rotation set, FreeType turns the advance too. A synthesised bold
+  // doubles every stroke one pixel to the right, so the glyph grows by one
+  // pixel and so does its advance.
+  int32_t extra = embolden_ ? 1 : 0;
+  box.step_x_26_6 = slot->advance.x + std::lround(extra * 64 * cos_);
+  box.step_y_26_6 = -slot->advance.y - std::lround(extra * 64 * sin_);
+  box.advance =
+      extra +
+      (key_.escapement == 0
+           ? static_cast<int32_t>((slot->advance.x + 32) >> 6)
+           : static_cast<int32_t>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64)));
+}
+
+Glyph RealFont::Render(char32_t code) {
+  Glyph glyph;
+  RealFont* owner = Load(code);
+  if (owner == nullptr) return glyph;
+  owner->SetAdvance(glyph);
+  FT_GlyphSlot slot = owner->face_->glyph;
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
-  // With a rotation set, FreeType turns the advance too.
-  glyph.step_x_26_6 = slot->advance.x;
-  glyph.step_y_26_6 = -slot->advance.y;
-  glyph.advance =
-      key_.escapement == 0
-          ? static_cast<int32_t>((slot->advance.x + 32) >> 6)
-          : static_cast<int32_t>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64));
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
-  // A synthesised bold doubles every stroke one pixel to the right, so the
-  // glyph grows by one pixel and so does its advance.
-  int32_t extra = embolden_ ? 1 : 0;
+  int32_t extra = owner->embolden_ ? 1 : 0;
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
   glyph.rows = static_cast<int32_t>(bitmap.rows);
   glyph.width = static_cast<int32_t>(bitmap.width) + (bitmap.width > 0 ? extra : 0);
-  glyph.advance += extra;
-  glyph.step_x_26_6 += std::lround(extra * 64 * cos_);
-  glyph.step_y_26_6 -= std::lround(extra * 64 * sin_);
   glyph.ink.assign(static_cast<size_t>(glyph.width) * glyph.rows, 0);
   for (int32_t row = 0; row < glyph.rows; ++row) {
     const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
@@ -333,6 +344,28 @@ Glyph RealFont::Render(char32_t code) {
   return glyph;
 }
 
+GlyphBox RealFont::Measure(char32_t code) {
+  GlyphBox box;
+  RealFont* owner = Load(code);
+  if (owner == nullptr) return box;
+  owner->SetAdvance(box);
+  const FT_GlyphSlot slot = owner->face_->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return box;
+  // The rendered bitmap covers the outline's control box rounded out to
+  // whole pixels; one pixel more on every side, and the bold's extra
+  // column, keep the box on the safe side of any rounding.
+  FT_BBox cbox;
+  FT_Outline_Get_CBox(&slot->outline, &cbox);
+  if (cbox.xMin >= cbox.xMax || cbox.yMin >= cbox.yMax) return box;
+  const int64_t x0 = (cbox.xMin >> 6) - 1, x1 = ((cbox.xMax + 63) >> 6) + 2;
+  const int64_t y0 = (cbox.yMin >> 6) - 1, y1 = ((cbox.yMax + 63) >> 6) + 1;
+  box.left = static_cast<int32_t>(x0);
+  box.top = static_cast<int32_t>(y1);
+  box.width = static_cast<int32_t>(x1 - x0);
+  box.rows = static_cast<int32_t>(y1 - y0);
+  return box;
+}
+
 const Glyph& RealFont::GlyphFor(char32_t code) {
   auto it = glyphs_.find(code);
   if (it != glyphs_.end()) return it->second;
@@ -343,6 +376,15 @@ const Glyph& RealFont::GlyphFor(char32_t code) {
   Glyph& glyph = glyphs_.emplace(code, Render(code)).first->second;
   glyph_bytes_ += glyph.ink.size();
   return glyph;
+}
+
+GlyphBox RealFont::BoxFor(char32_t code) {
+  auto it = glyphs_.find(code);
+  if (it != glyphs_.end()) return it->second;
+  auto box = boxes_.find(code);
+  if (box != boxes_.end()) return box->second;
+  if (boxes_.size() >= kBoxCacheLimit) boxes_.clear();
+  return boxes_.emplace(code, Measure(code)).first->second;
 }
 
 std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t escapement,

@@ -15,10 +15,10 @@
 
 namespace zgdi {
 
-// One rendered glyph: one byte per pixel, 1 where ink, so the drawing loop
-// reads no bits. `left` and `top` place the bitmap against the pen on the
-// baseline (top is upwards, as FreeType gives it).
-struct Glyph {
+// Where a glyph's bitmap lies and how far it moves the pen. `left` and `top`
+// place the bitmap against the pen on the baseline (top is upwards, as
+// FreeType gives it).
+struct GlyphBox {
   int32_t left = 0;
   int32_t top = 0;
   int32_t width = 0;
@@ -27,6 +27,11 @@ struct Glyph {
   // The advance as a vector in 26.6 pixels, y down, for rotated text.
   int64_t step_x_26_6 = 0;
   int64_t step_y_26_6 = 0;
+};
+
+// One rendered glyph: its exact box, and one byte per pixel, 1 where ink, so
+// the drawing loop reads no bits.
+struct Glyph : GlyphBox {
   std::vector<uint8_t> ink;
 };
 
@@ -59,6 +64,10 @@ class RealFont {
   // The glyph for a code point; kInvalidChar asks for the replacement.
   // The reference stays good until the next call.
   const Glyph& GlyphFor(char32_t code);
+  // The same glyph's advance, and a box that holds all of its ink, without
+  // rendering it: a glyph of a large font costs a megabyte of pixels, so
+  // drawing renders only the glyphs whose box meets the surface.
+  GlyphBox BoxFor(char32_t code);
 
   int32_t ascent() const { return ascent_; }
   int32_t descent() const { return descent_; }
@@ -80,10 +89,18 @@ class RealFont {
   static constexpr size_t kGlyphCacheLimit = 1024;
   // And ink bytes, for very large sizes.
   static constexpr size_t kGlyphBytesLimit = size_t{2} << 20;
+  // Boxes kept per face before that cache starts again.
+  static constexpr size_t kBoxCacheLimit = 4096;
 
  private:
   RealFont() = default;
   Glyph Render(char32_t code);
+  GlyphBox Measure(char32_t code);
+  // Loads the glyph's outline into the slot of this face or of the
+  // fallback face that has the character; that face, or null on failure.
+  RealFont* Load(char32_t code);
+  // The advance of the glyph in the face's slot, as drawing steps it.
+  void SetAdvance(GlyphBox& box) const;
   // A Japanese face at the same size and style for the characters that this
   // face lacks, as the original platform links fonts; nullptr when there is
   // none or this is it.
@@ -103,6 +120,7 @@ class RealFont {
   double sin_ = 0.0;
   std::unordered_map<char32_t, Glyph> glyphs_;
   size_t glyph_bytes_ = 0;
+  std::unordered_map<char32_t, GlyphBox> boxes_;
   std::shared_ptr<RealFont> fallback_;
   bool fallback_tried_ = false;
 };

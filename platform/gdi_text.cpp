@@ -59,6 +59,22 @@ void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, cons
   }
 }
 
+// Whether a glyph box placed against the pen at (x, y) on the baseline
+// meets the surface at all: glyphs that do not are never rendered.
+bool Meets(const Surface& s, const GlyphBox& box, int64_t x, int64_t y) {
+  Rect rect;
+  int64_t gx = x + box.left, gy = y - box.top;
+  return ClipToSurface(s, gx, gy, gx + box.width, gy + box.rows, &rect);
+}
+
+// Inks the glyph whose pen stands at (x, y) on the baseline.
+void InkAt(const Surface& s, const Glyph& glyph, int64_t x, int64_t y, uint8_t index) {
+  Rect rect;
+  int64_t gx = x + glyph.left, gy = y - glyph.top;
+  if (ClipToSurface(s, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
+    InkGlyph(s, glyph, gx, gy, rect, index);
+}
+
 // A rectangle turned by the escapement: the points o + u * dir + v * down
 // with u in [u0, u1) and v in [v0, v1), dir = (cos, -sin), down = (sin,
 // cos). A pixel belongs to it when its centre does. Rows and columns are
@@ -123,7 +139,7 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
                const uint8_t* bytes, size_t length, bool opaque, uint8_t text_index,
                uint8_t bk_index) {
   int64_t extent = 0;
-  ForEachChar(bytes, length, [&](char32_t code) { extent += real.GlyphFor(code).advance; });
+  ForEachChar(bytes, length, [&](char32_t code) { extent += real.BoxFor(code).advance; });
   int64_t left = x, top = y;
   int64_t right = left + extent, bottom = top + real.cell_height();
 
@@ -134,11 +150,10 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
   int64_t pen = left;
   int64_t baseline = top + real.ascent();
   ForEachChar(bytes, length, [&](char32_t code) {
-    const Glyph& glyph = real.GlyphFor(code);
-    int64_t gx = pen + glyph.left, gy = baseline - glyph.top;
-    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
-      InkGlyph(surface, glyph, gx, gy, rect, text_index);
-    pen += glyph.advance;
+    const GlyphBox box = real.BoxFor(code);
+    if (Meets(surface, box, pen, baseline))
+      InkAt(surface, real.GlyphFor(code), pen, baseline, text_index);
+    pen += box.advance;
   });
 
   if (font.underline) {
@@ -160,9 +175,9 @@ void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_
   Turned turned{static_cast<double>(x), static_cast<double>(y), real.cos(), real.sin()};
   int64_t step_x = 0, step_y = 0;
   ForEachChar(bytes, length, [&](char32_t code) {
-    const Glyph& glyph = real.GlyphFor(code);
-    step_x += glyph.step_x_26_6;
-    step_y += glyph.step_y_26_6;
+    const GlyphBox box = real.BoxFor(code);
+    step_x += box.step_x_26_6;
+    step_y += box.step_y_26_6;
   });
   // The length of the line: the whole advance taken along its direction.
   double extent =
@@ -171,14 +186,12 @@ void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_
 
   double pen_x = x + real.ascent() * turned.sin;
   double pen_y = y + real.ascent() * turned.cos;
-  Rect rect;
   ForEachChar(bytes, length, [&](char32_t code) {
-    const Glyph& glyph = real.GlyphFor(code);
-    int64_t gx = std::llround(pen_x) + glyph.left, gy = std::llround(pen_y) - glyph.top;
-    if (ClipToSurface(surface, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
-      InkGlyph(surface, glyph, gx, gy, rect, text_index);
-    pen_x += glyph.step_x_26_6 / 64.0;
-    pen_y += glyph.step_y_26_6 / 64.0;
+    const GlyphBox box = real.BoxFor(code);
+    int64_t x = std::llround(pen_x), y = std::llround(pen_y);
+    if (Meets(surface, box, x, y)) InkAt(surface, real.GlyphFor(code), x, y, text_index);
+    pen_x += box.step_x_26_6 / 64.0;
+    pen_y += box.step_y_26_6 / 64.0;
   });
   if (font.underline)
     FillTurned(surface, turned, 0, extent, real.underline_top(),

@@ -1,11 +1,13 @@
 // The one application object of the process, whether a display exists, and
-// SIGTERM/SIGINT turned into the Close command of every loaded form.
+// SIGTERM/SIGINT turned into the end of every dialog and the Close command of
+// every loaded form.
 // Called first by each program's main(); windows and dialogs made before it
 // create the application object on demand.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -26,35 +28,41 @@ namespace pf {
 
 namespace {
 
-// A signal handler may do almost nothing, so it only writes a byte into this
-// pipe; the event loop reads it and closes the forms as the Close command.
+// A signal handler may do almost nothing, so it only notes the request and
+// writes a byte into this pipe; the event loop, or a console dialog waiting
+// for input, reads it and closes every dialog and form.
 int g_signal_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_signal_pending = 0;
+volatile std::sig_atomic_t g_termination_requested = 0;
 
 void OnTerminationSignal(int sig) {
   if (g_signal_pending) {
     // The first request was never served: no event loop is running (a long
-    // computation, a console read). A second one ends the process as the
-    // system's default would.
+    // computation). A second one ends the process as the system's default
+    // would.
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     return;
   }
   g_signal_pending = 1;
+  g_termination_requested = 1;
   const int saved_errno = errno;
   const char byte = static_cast<char>(sig);
   if (write(g_signal_pipe[1], &byte, 1) < 0) g_signal_pending = 0;
   errno = saved_errno;
 }
 
-void CloseOnSignal() {
-  char buffer[32];
-  while (read(g_signal_pipe[0], buffer, sizeof buffer) > 0) {
+void CloseDialogs() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog && dialog->isVisible()) dialog->reject();
   }
-  g_signal_pending = 0;
+}
+
+void CloseForms() {
   std::vector<Form*> forms = detail::LoadedForms();
   if (forms.empty()) {
-    // No form yet (or only dialogs): let them close as their Close would.
+    // No form yet: other windows close as their Close would.
     QApplication::closeAllWindows();
     return;
   }
@@ -66,9 +74,6 @@ void CloseOnSignal() {
 }
 
 void InstallSignalHandlers() {
-  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, [] { CloseOnSignal(); });
   for (int sig : {SIGTERM, SIGINT}) {
     struct sigaction previous {};
     if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -145,8 +150,40 @@ void Init(int& argc, char** argv) {
   // The program ends when no form is loaded (Run), not when Qt sees its last
   // window close: a dialog before the first form must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  InstallSignalHandlers();
+  const int signal_fd = detail::WatchTerminationSignals();
+  if (signal_fd >= 0) {
+    auto* notifier = new QSocketNotifier(signal_fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated,
+                     [] { detail::ServeTerminationSignal(); });
+  }
   (void)app;
 }
+
+namespace detail {
+
+int WatchTerminationSignals() {
+  static const int read_end = [] {
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    InstallSignalHandlers();
+    return g_signal_pipe[0];
+  }();
+  return read_end;
+}
+
+bool TerminationRequested() {
+  return g_termination_requested != 0;
+}
+
+void ServeTerminationSignal() {
+  char buffer[32];
+  while (read(g_signal_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+  g_signal_pending = 0;
+  if (!QApplication::instance()) return;
+  CloseDialogs();
+  CloseForms();
+}
+
+}  // namespace detail
 
 }  // namespace pf

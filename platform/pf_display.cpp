@@ -1,9 +1,17 @@
 // Presenting the graphics library's frames in a form: a view widget over the
-// form's client area that paints the last frame, full screen or in a
-// 640 x 480 client area, and counts losses of the display (window hidden or
-// minimised and shown again, screen changed). Called by libzelv.so only.
+// form's client area, full screen or in a 640 x 480 client area, that lends
+// the library the image the picture goes into and counts losses of the
+// display (window hidden or minimised and shown again, screen changed).
+// On X11 the picture goes through our own connection into a native child
+// window (pf_display_x11.cpp); elsewhere straight into Qt's backing store.
+// Called by libzelv.so only.
+#include <QAbstractEventDispatcher>
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -13,7 +21,9 @@
 #include <cstring>
 #include <memory>
 
+#include "pf_display_x11.h"
 #include "pf_handles.h"
+#include "pf_window_internal.h"
 #include "pf_zelv.h"
 
 namespace pf {
@@ -24,7 +34,7 @@ constexpr int kMaxFrameSide = 16384;
 
 // Where a frame of `frame` size lands in a view of `area` size: full screen
 // scales by the largest whole factor that fits (at least 1) and centres.
-QRect FrameTarget(QSize area, QSize frame, DisplayMode mode) {
+QRect PictureRect(QSize area, QSize frame, DisplayMode mode) {
   int scale = 1;
   if (mode == DisplayMode::kFullScreen) {
     scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
@@ -36,6 +46,24 @@ QRect FrameTarget(QSize area, QSize frame, DisplayMode mode) {
 
 class FrameView;
 
+// The native window that our X connection puts the picture into; Qt only
+// places it and tells it when it was exposed.
+class PictureWindow : public QWidget {
+ public:
+  PictureWindow(QWidget* parent, FrameView* view);
+  // Null when the X11 way is not open (another platform, an odd visual).
+  X11Output* output() const { return output_.get(); }
+
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  FrameView* view_;
+  std::unique_ptr<X11Output> output_;
+};
+
 // What a display handle names. It outlives its view: the form may destroy
 // the view with its window before the library detaches.
 struct Display {
@@ -45,14 +73,16 @@ struct Display {
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Display* display, DisplayMode mode, int width, int height)
+  FrameView(QWidget* client, Display* display, DisplayMode mode, QSize frame, FrameWriter write,
+            void* context)
       : QWidget(client),
         display_(display),
         mode_(mode),
         client_(client),
         top_(client->window()),
-        frame_(width, height, QImage::Format_RGB32) {
-    frame_.fill(Qt::black);
+        frame_(frame),
+        write_(write),
+        context_(context) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     saved_top_geometry_ = top_->geometry();
@@ -77,6 +107,7 @@ class FrameView : public QWidget {
     setGeometry(client_->rect());
     raise();
     show();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) OpenPictureWindow();
   }
 
   ~FrameView() override {
@@ -98,27 +129,44 @@ class FrameView : public QWidget {
     }
   }
 
-  void SetFrame(const uint32_t* xrgb, int width, int height, int pitch) {
-    if (frame_.width() != width || frame_.height() != height) {
-      frame_ = QImage(width, height, QImage::Format_RGB32);
+  // Has the library write a picture into the image that goes to the screen
+  // and shows it; false when nothing could be shown.
+  bool Present() {
+    const QRect target = Target();
+    if (picture_) {
+      X11Output* out = picture_->output();
+      std::ptrdiff_t pitch = 0;
+      uint32_t* pixels = out->Begin(target.width(), target.height(), &pitch);
+      if (!pixels) return false;
+      write_(context_, FrameTarget{pixels, pitch, Scale()});
+      out->Put();
+      return true;
     }
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(frame_.scanLine(y), xrgb + static_cast<std::ptrdiff_t>(y) * pitch,
-                  static_cast<std::size_t>(width) * 4);
-    }
-    update();
+    // The synchronous repaint lends the backing store's image to
+    // PaintPicture. A hidden view paints the kept picture when shown.
+    if (isVisible()) repaint(target);
+    return true;
   }
 
-  bool FrameValid() const { return !frame_.isNull(); }
+  QRect Target() const { return PictureRect(size(), frame_, mode_); }
+  int Scale() const { return Target().width() / frame_.width(); }
+  void Write(const FrameTarget& target) { write_(context_, target); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QRect target = FrameTarget(size(), frame_.size(), mode_);
-    // Black around the picture; whole factors keep every pixel square and
-    // the painter's default scaling is nearest neighbour.
-    painter.fillRect(rect(), Qt::black);
-    painter.drawImage(target, frame_);
+  void paintEvent(QPaintEvent* event) override {
+    const QRect target = Target();
+    // Black around the picture: painted only when the view's size or place
+    // changed or it was exposed, never for a present.
+    const QRegion border = event->region().subtracted(target);
+    if (!border.isEmpty()) {
+      QPainter painter(this);
+      for (const QRect& r : border) painter.fillRect(r, Qt::black);
+    }
+    if (!picture_ && event->region().intersects(target)) PaintPicture(target);
+  }
+
+  void resizeEvent(QResizeEvent*) override {
+    if (picture_) picture_->setGeometry(Target());
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -146,6 +194,44 @@ class FrameView : public QWidget {
   }
 
  private:
+  void OpenPictureWindow() {
+    auto* picture = new PictureWindow(this, this);
+    if (!picture->output()) {
+      delete picture;
+      return;
+    }
+    picture_ = picture;
+    picture_->setGeometry(Target());
+    picture_->show();
+  }
+
+  // Writes the picture straight into the backing store's image when this
+  // paint goes there at one device pixel per pixel; otherwise (a grab, a
+  // scaled screen) through an image of the frame's size.
+  void PaintPicture(const QRect& target) {
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    const QPoint at = mapTo(window(), target.topLeft());
+    if (!redirected(nullptr) && device && device->devType() == QInternal::Image) {
+      auto* image = static_cast<QImage*>(device);
+      const QImage::Format format = image->format();
+      if (image->devicePixelRatio() == 1.0 && image->rect().contains(QRect(at, target.size())) &&
+          (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied)) {
+        auto* pixels = reinterpret_cast<uint32_t*>(image->scanLine(at.y())) + at.x();
+        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale()});
+        return;
+      }
+    }
+    QImage picture(frame_, QImage::Format_RGB32);
+    if (picture.isNull()) return;
+    write_(context_,
+           FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine() / 4, 1});
+    QPainter painter(this);
+    // Whole factors keep every pixel square; the default scaling is nearest.
+    painter.drawImage(target, picture);
+  }
+
   // Sizes the window for the mode: the whole screen, or a client area of
   // exactly the frame's size.
   void Fit() {
@@ -162,7 +248,7 @@ class FrameView : public QWidget {
       return;
     }
     const QSize extra = top_->size() - client_->size();
-    const QSize wanted = frame_.size();
+    const QSize wanted = frame_;
     if (client_ != top_) {
       client_->setMinimumSize(0, 0);
       client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -198,13 +284,34 @@ class FrameView : public QWidget {
   DisplayMode mode_;
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
-  QImage frame_;
+  QSize frame_;
+  FrameWriter write_;
+  void* context_;
+  PictureWindow* picture_ = nullptr;  // on X11 only; a child, deleted with the view
   bool away_ = false;
   QMetaObject::Connection screen_connection_;
   QRect saved_top_geometry_, saved_client_geometry_;
   QSize saved_top_min_, saved_top_max_, saved_client_min_, saved_client_max_;
   Qt::WindowStates saved_top_state_;
 };
+
+PictureWindow::PictureWindow(QWidget* parent, FrameView* view) : QWidget(parent), view_(view) {
+  // Only this widget gets an X window of its own, not the form.
+  setAttribute(Qt::WA_DontCreateNativeAncestors);
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_PaintOnScreen);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  // Keys and clicks go to the form as if the picture were not there.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  output_ = X11Output::Open(winId());
+}
+
+void PictureWindow::paintEvent(QPaintEvent*) {
+  // Exposed: the last image if it still fits, else a picture made anew.
+  if (output_ && !output_->PutAgain(width(), height())) view_->Present();
+}
 
 HandleRegistry<std::unique_ptr<Display>>& Displays() {
   static HandleRegistry<std::unique_ptr<Display>> registry(HandleTag::kDisplay);
@@ -216,32 +323,61 @@ Display* Find(Handle display) {
   return found ? found->get() : nullptr;
 }
 
+// The one call waiting for the window system's next turn.
+struct NextTurn {
+  void (*fn)(void*) = nullptr;
+  void* context = nullptr;
+  bool hooked = false;  // the event loop calls RunBeforeTurn before it waits
+};
+
+NextTurn& Waiting() {
+  static NextTurn waiting;
+  return waiting;
+}
+
 }  // namespace
 
-Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height) {
+namespace detail {
+
+void RunBeforeTurn() {
+  NextTurn& waiting = Waiting();
+  void (*fn)(void*) = waiting.fn;
+  if (!fn) return;
+  waiting.fn = nullptr;
+  fn(waiting.context);
+}
+
+}  // namespace detail
+
+void CallBeforeNextTurn(void (*fn)(void*), void* context) {
+  NextTurn& waiting = Waiting();
+  waiting.fn = fn;
+  waiting.context = context;
+  if (waiting.hooked || !fn) return;
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &detail::RunBeforeTurn);
+    waiting.hooked = true;
+  }
+}
+
+Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, FrameWriter write,
+                     void* context) {
   if (mode != DisplayMode::kWindow && mode != DisplayMode::kFullScreen) return 0;
   if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
+  if (!write) return 0;
   QWidget* client = FormClientWidget(window);
   if (!client) return 0;
   auto owned = std::make_unique<Display>();
   Display* display = owned.get();
   const Handle handle = Displays().Add(std::move(owned));
   if (!handle) return 0;
-  display->view = new FrameView(client, display, mode, width, height);
-  if (!display->view->FrameValid()) {
-    DetachDisplay(handle);
-    return 0;
-  }
+  display->view = new FrameView(client, display, mode, QSize(width, height), write, context);
   return handle;
 }
 
-bool PresentFrame(Handle display, const uint32_t* xrgb, int width, int height, int pitch) {
+bool PresentFrame(Handle display) {
   Display* d = Find(display);
-  if (!d || !d->view || !xrgb) return false;
-  if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return false;
-  if (pitch < width) return false;
-  d->view->SetFrame(xrgb, width, height, pitch);
-  return d->view->FrameValid();
+  return d && d->view && d->view->Present();
 }
 
 uint32_t DisplayLossCount(Handle display) {

@@ -1,5 +1,5 @@
-// Program folder, file search, reading and replacing files, tick count,
-// random generator, code page conversion. Used by every program, the binding
+// Program folder, file search, reading and replacing files, console text,
+// tick count, random generator, code page conversion. Used by every program, the binding
 // and libzelv.so.
 #include "pf_system.h"
 
@@ -240,6 +240,11 @@ std::string WriteTarget(const std::string& path) {
 // Writes `bytes` over the start of the open file and cuts it there: the
 // file keeps its owner, group, mode and every hard link.
 void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  // Room for the whole first, where the file system can promise it: a full
+  // disk or a size limit then leaves the old bytes as they were.
+  if (fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
+    ThrowErrno(path);
+  }
   if (lseek(fd, 0, SEEK_SET) != 0) ThrowErrno(path);
   WriteAll(fd, bytes, path);
   if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno(path);
@@ -301,6 +306,35 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (temp.Close() != 0) ThrowErrno(path);
   if (rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(path);
   temp.Renamed();
+}
+
+std::string ConsoleText(const std::string& text, bool line_breaks) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (line_breaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "\r\n";
+      ++i;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F, the C1 controls, in UTF-8.
+      const auto next = static_cast<unsigned char>(text[++i]);
+      out += {'\\', 'x', 'c', '2', '\\', 'x', kHex[next >> 4], kHex[next & 15]};
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
 }
 
 uint32_t GetTickCount() {

@@ -1,6 +1,6 @@
 // The platform's plain services: the program's folder, file search by name
-// pattern, reading and replacing files, the tick count, the random generator
-// and the ANSI code page.
+// pattern, reading and replacing files, text for the console, the tick
+// count, the random generator and the ANSI code page.
 // Called by the programs and the binding; no window system needed.
 #pragma once
 
@@ -44,6 +44,12 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
 // is written, and the link stays; only ordinary files are written (EISDIR,
 // EINVAL). Throws std::system_error; no temporary file is left behind.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// `text` fit for a terminal: a control character (C0, DEL, C1; in a file
+// name, say) is shown as an escape ("\x1b", "\n", "\t") and never sent raw,
+// so that no name can move the cursor, recolour the screen or fake a line.
+// `line_breaks` keeps the "\r\n" pairs that a prompt puts between its lines.
+std::string ConsoleText(const std::string& text, bool line_breaks = false);
 
 // Milliseconds from a monotonic clock, wrapping at 2^32.
 uint32_t GetTickCount();

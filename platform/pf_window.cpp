@@ -367,6 +367,7 @@ int32_t DoEvents() {
   // Windows belong to the window's thread; elsewhere there is nothing to run.
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() == app->thread()) {
+    detail::RunBeforeTurn();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     detail::BuryDeadWindows();

@@ -113,6 +113,7 @@ class Timer {
   virtual ~Timer();
   void SetEnabled(bool on);
   bool Enabled() const;
+  int Interval() const;  // milliseconds, as made
 
  protected:
   virtual void OnTimer() {}

@@ -34,6 +34,18 @@ inline FormImpl* ImplOf(const Form& form) {
 // Makes the application object when a window is created before Init.
 void EnsureApp();
 
+// Runs the call that CallBeforeNextTurn (pf_zelv.h) left waiting, if any.
+void RunBeforeTurn();
+// SIGTERM and SIGINT, watched from Init or the first console dialog on:
+// returns the read end of the pipe that each signal writes a byte into (-1
+// when it could not be made).
+int WatchTerminationSignals();
+// True once a termination signal has come; no dialog opens after it.
+bool TerminationRequested();
+// Takes a signal out of the pipe, rejects every open dialog and closes every
+// form as its Close command would.
+void ServeTerminationSignal();
+
 // A control or timer that lives on a form and follows its life.
 class FormChild {
  public:

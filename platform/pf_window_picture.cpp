@@ -1,6 +1,7 @@
 // The picture box: a bordered control that holds one bitmap, shows it, sizes
 // itself to it and gives the bitmap's handle to whoever needs the pixels.
 // Called by the demo's window, which hands the handle to the graphics library.
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -26,6 +27,11 @@ class PictureWidget : public QWidget {
   }
 
  protected:
+  // A picture box keeps the keys sent to it (its own key-down, which no
+  // program handles), as on the original platform: the form sees them only
+  // with key preview on, never by Qt passing them up to the window.
+  void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const int w = width(), h = height();

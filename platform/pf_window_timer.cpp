@@ -72,4 +72,8 @@ bool Timer::Enabled() const {
   return impl_->enabled;
 }
 
+int Timer::Interval() const {
+  return impl_->interval_ms;
+}
+
 }  // namespace pf

@@ -229,7 +229,9 @@ int Main(const std::string& program_folder) {
     message = e.what();
     status = 1;
   }
-  pf::MsgBox(message, kTitle);
+  // A report that nobody saw (standard output closed, or the run ended by
+  // SIGTERM or SIGINT) is no success.
+  if (!pf::MsgBox(message, kTitle)) status = 1;
   return status;
 }
 

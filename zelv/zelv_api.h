@@ -11,7 +11,19 @@
 //   together); surface 0 cannot be re-made or deleted.
 //   Pixels are palette indices, one byte each, rows `pitch` bytes apart (the
 //   pitch may exceed the width). All surfaces share the one palette in force:
-//   256 entries of red, green, blue, flags.
+//   256 entries of red, green, blue, flags. ZVGetPixelFormat returns 8, the
+//   bits per pixel of every surface.
+//   ZVDuplicateSurface(dst, src) makes surface dst (not 0, not src) anew as a
+//   copy of surface src: size, pixels, colour key and clip rectangle.
+//   ZVFillMemory(surface, index) fills the whole surface with palette index
+//   0-255, clip rectangle or not.
+//
+// Memory modes
+//   ZVSetMemoryMode(mode) chooses where surfaces made from then on live:
+//   those made in ZV_MEMORY_VIDEO (0, in force after ZVInit) lose their
+//   pixels with the display (see lost surfaces below); those made in
+//   ZV_MEMORY_SYSTEM (1) keep them, and ZVRestore does not count them.
+//   Surface 0 is never lost. ZVGetMemoryMode returns the mode in force.
 //
 // Start and end
 //   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
@@ -42,7 +54,9 @@
 //   ZVGetPaletteEntries / ZVSetPaletteEntries copy `count` entries from
 //   `first`; a range outside 0-255 is refused. Every change of the palette
 //   in force shows at once, as on a 256-colour display: the last presented
-//   frame is presented again through the new entries, and every later
+//   frame is presented again through the new entries before the window
+//   system's next turn (the next yield, or before the event loop waits),
+//   unless a ZVUpdate comes first and shows them with its frame; every later
 //   present or repaint goes through them. ZVGetPalettePtr gives the 256
 //   entries in force; writes through it show at the next ZVUpdate.
 //
@@ -57,6 +71,8 @@
 // Colour keys
 //   ZVSetColorKey(surface, key): key 0-255 is that index; -1 is the matched
 //   colour at the time of the call. A surface has no key until one is set.
+//   ZVGetColorKey(surface) returns the key index 0-255 (a key set as -1 reads
+//   back as the index it stood for), or ZV_ERR_NO_KEY when it has none.
 //
 // Bitmaps
 //   ZVCreateSprite(n, bitmap, w, h) makes surface n of w x h and copies the
@@ -77,16 +93,51 @@
 //   errors; a zero size draws nothing.
 //   Clip rectangles: left and top inclusive, right and bottom exclusive,
 //   intersected with the surface; an empty one lets nothing through.
-//   ZVResetClipRect makes it the whole surface again. Every blit is clipped
-//   against the destination's bounds and clip rectangle and the source's
-//   bounds before any pixel moves; a blit within one surface behaves as if
-//   the source were copied first.
+//   ZVResetClipRect makes it the whole surface again; ZVCopyClipRect(dst,
+//   src) gives dst the clip rectangle of src, as ZVSetClipRect would with its
+//   four sides. Every blit is clipped against the destination's bounds and clip rectangle and the
+//   source's bounds before any pixel moves; a blit within one surface behaves as if the source were
+//   copied first.
+//
+// Effects
+//   ZVEffectPrepare(surface) starts the effect blits for drawing on
+//   `surface` and builds their colour tables from the palette in force;
+//   ZVEffectEnd ends them. Between the two the effect blits draw on that
+//   surface only (another destination is ZV_ERR_BAD_SURFACE); outside, they
+//   return ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
+//   is ZV_ERR_BUSY; ZVEffectEnd without one is ZV_ERR_BAD_ARGUMENT.
+//   Every effect blit skips the source's keyed pixels, is clipped as the
+//   blits above are, and within one surface reads the old pixels.
+//   ZVEffectTableBlt(dst, x, y, w, h, src, sx, sy, table) copies as ZVBitBlt
+//   does, each source index i written as table[i] (256 bytes; null is
+//   refused).
+//   ZVEffectHalfBlt and ZVEffectAddBlt (the arguments of ZVBitBlt without
+//   flags) write, for source index s over destination index d, the palette
+//   entry nearest (as ZVColorMatch finds it) to the average of their colours
+//   (each of red, green and blue (s + d) / 2, rounded down) or to their sum
+//   (each channel at most 255). They look each pair up in a 256 x 256
+//   table, rebuilt at the next such blit whenever the palette in force has
+//   changed, by any routine or through ZVGetPalettePtr.
+//   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
+//   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
+//   down) about its centre and draws it centred on the centre of the
+//   rectangle (x, y, w, h); corners may reach beyond that rectangle. A
+//   destination pixel whose centre, turned back, falls inside the source
+//   rectangle and the source surface takes the source pixel it falls in
+//   (nearest sampling). Sines and cosines are taken in steps of 1/65536, so
+//   quarter turns are exact; a centre that falls on a pixel edge takes the
+//   pixel to its right or below. Negative sizes are errors; a zero size
+//   draws nothing.
 //
 // Presenting and lost surfaces
 //   ZVUpdate(flag) converts surface 0 through the palette in force into the
 //   presented frame (0x00RRGGBB) and shows it; the flag has no effect. It
 //   returns ZV_ERR_DISPLAY when the window can no longer show it (its form
 //   was unloaded); the frame is still made.
+//   ZVSetShowWindow(show): 0 keeps frames off the window: ZVUpdate and
+//   palette changes still make the presented frame, and the window keeps
+//   what it showed last. Non-zero (as after ZVInit) shows the last frame at
+//   once and every later one; ZV_ERR_DISPLAY when that frame cannot be shown.
 //   When the display is lost and regained (the window hidden or minimised and
 //   shown again, the screen changed), the library clears the pixels of every
 //   surface but 0; the next ZVRestore returns how many surfaces were lost
@@ -108,6 +159,8 @@
 //   fills whichever of the three pointers is not null; null for a bad
 //   surface. Pointers stay valid until the surface is re-created or deleted
 //   or ZVEnd. ZVDeleteSurface frees a surface other than 0.
+//   ZVGetDDPtr returns 0: no system drawing object stands behind this
+//   library, so there is none to hand out.
 //
 // Display modes
 //   ZVEnumDisplayMode(window, listbox) adds one line per display mode that
@@ -119,8 +172,7 @@
 // Results
 //   0 or a positive value for success, a negative ZV_ERR_* value for an
 //   error, except ZVGetDC (0 on failure) and the pointer routines (null on
-//   failure). Routines of the binding's list that are not listed above are
-//   not in the library. Every routine runs on the caller's thread; the
+//   failure). Every routine runs on the caller's thread; the
 //   library is not meant to be called from two threads at once.
 //
 // Pixel paths: the blits pick a faster inner loop where one was measured to
@@ -149,6 +201,14 @@ enum {
   ZV_ERR_DISPLAY = -7,              // the window cannot take a display
   ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
+  ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
+  ZV_ERR_NOT_PREPARED = -11,        // an effect blit outside ZVEffectPrepare ... ZVEffectEnd
+};
+
+// Memory modes of ZVSetMemoryMode.
+enum {
+  ZV_MEMORY_VIDEO = 0,   // lost with the display
+  ZV_MEMORY_SYSTEM = 1,  // kept through a loss of the display
 };
 
 #define ZV_ROUTINE(ret, name, params, args) ZV_EXPORT ret name params;
@@ -161,7 +221,8 @@ ZV_EXPORT int32_t ZVTestForceLoss(void);
 // The last presented frame, 0x00RRGGBB rows of `width` pixels; null before
 // the first ZVUpdate. Valid until the next present or ZVEnd.
 ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height);
-// How many frames were presented since ZVInit (ZVUpdate and palette changes).
+// How many frames were presented since ZVInit (ZVUpdate, and palette changes
+// that no ZVUpdate came before).
 ZV_EXPORT int32_t ZVTestPresentCount(void);
 // Non-zero forces the plain pixel loops, 0 allows the faster ones.
 ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on);

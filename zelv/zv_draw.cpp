@@ -24,12 +24,7 @@ Span Intersect(Span a, int64_t from, int64_t to) {
   return {std::max(a.from, from), std::min(a.to, to)};
 }
 
-// A copy of a source rectangle, so that a blit within one surface reads
-// pixels as they were before it started.
-struct Snapshot {
-  std::vector<uint8_t> pixels;  // the rectangle's rows, `pitch` bytes apart
-  std::ptrdiff_t pitch = 0;
-};
+}  // namespace
 
 bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, int64_t height,
                   Snapshot& out) {
@@ -46,6 +41,51 @@ bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, in
   return true;
 }
 
+int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                 int32_t sx, int32_t sy, BlitArea& out) {
+  Surface* d = SurfaceOf(lib, dst);
+  const Surface* s = SurfaceOf(lib, src);
+  if (!d || !s) return ZV_ERR_BAD_SURFACE;
+  if (w < 0 || h < 0) return ZV_ERR_BAD_ARGUMENT;
+  out.source = s;
+  out.copy = {};
+
+  // Work in destination coordinates; a source pixel lies at dst + offset.
+  const int64_t ox = int64_t{sx} - x;
+  const int64_t oy = int64_t{sy} - y;
+  Span cols{x, int64_t{x} + w};
+  Span rows{y, int64_t{y} + h};
+  cols = Intersect(cols, d->clip.left, d->clip.right);
+  rows = Intersect(rows, d->clip.top, d->clip.bottom);
+  cols = Intersect(cols, -ox, s->width - ox);
+  rows = Intersect(rows, -oy, s->height - oy);
+  if (cols.Empty() || rows.Empty()) return ZV_OK;
+
+  out.source_left = cols.from + ox;
+  out.source_top = rows.from + oy;
+  out.within_one_surface = s == d;
+  out.copy = {d->Row(static_cast<int32_t>(rows.from)) + cols.from,
+              d->pitch,
+              s->Row(static_cast<int32_t>(out.source_top)) + out.source_left,
+              s->pitch,
+              static_cast<int>(cols.to - cols.from),
+              static_cast<int>(rows.to - rows.from)};
+  return ZV_OK;
+}
+
+bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot) {
+  if (!area.within_one_surface) return true;
+  if (!TakeSnapshot(*area.source, area.source_left, area.source_top, area.copy.width,
+                    area.copy.height, snapshot)) {
+    return false;
+  }
+  area.copy.src = snapshot.pixels.data();
+  area.copy.src_pitch = snapshot.pitch;
+  return true;
+}
+
+namespace {
+
 // Runs the blit loop in force on one clipped copy, skipping `key` unless
 // it is kNoKey.
 void MovePixels(const Library& lib, const PixelCopy& copy, int32_t key) {
@@ -57,16 +97,13 @@ void MovePixels(const Library& lib, const PixelCopy& copy, int32_t key) {
   }
 }
 
-// A blit within one surface reads the source rectangle (at left, top) as it
-// was before: from a copy. Kept apart so the common blit needs no copy.
-__attribute__((noinline)) int32_t BlitWithinSurface(const Library& lib, const Surface& s,
-                                                    PixelCopy copy, int64_t left, int64_t top,
+// A blit within one surface reads from a copy. Kept apart so the common
+// blit needs no copy.
+__attribute__((noinline)) int32_t BlitWithinSurface(const Library& lib, BlitArea& area,
                                                     int32_t key) {
   Snapshot snapshot;
-  if (!TakeSnapshot(s, left, top, copy.width, copy.height, snapshot)) return ZV_ERR_NO_MEMORY;
-  copy.src = snapshot.pixels.data();
-  copy.src_pitch = snapshot.pitch;
-  MovePixels(lib, copy, key);
+  if (!ReadFromSnapshot(area, snapshot)) return ZV_ERR_NO_MEMORY;
+  MovePixels(lib, area.copy, key);
   return ZV_OK;
 }
 
@@ -90,31 +127,12 @@ ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t
                            int32_t sx, int32_t sy, int32_t flags) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::Surface* d = zv::SurfaceOf(*lib, dst);
-  const zv::Surface* s = zv::SurfaceOf(*lib, src);
-  if (!d || !s) return ZV_ERR_BAD_SURFACE;
-  if (w < 0 || h < 0) return ZV_ERR_BAD_ARGUMENT;
-
-  // Work in destination coordinates; a source pixel lies at dst + offset.
-  const int64_t ox = int64_t{sx} - x;
-  const int64_t oy = int64_t{sy} - y;
-  zv::Span cols{x, int64_t{x} + w};
-  zv::Span rows{y, int64_t{y} + h};
-  cols = zv::Intersect(cols, d->clip.left, d->clip.right);
-  rows = zv::Intersect(rows, d->clip.top, d->clip.bottom);
-  cols = zv::Intersect(cols, -ox, s->width - ox);
-  rows = zv::Intersect(rows, -oy, s->height - oy);
-  if (cols.Empty() || rows.Empty()) return ZV_OK;
-
-  const int32_t key = flags == 0 ? s->key : zv::kNoKey;
-  zv::PixelCopy copy{d->Row(static_cast<int32_t>(rows.from)) + cols.from,
-                     d->pitch,
-                     s->Row(static_cast<int32_t>(rows.from + oy)) + (cols.from + ox),
-                     s->pitch,
-                     static_cast<int>(cols.to - cols.from),
-                     static_cast<int>(rows.to - rows.from)};
-  if (s == d) return zv::BlitWithinSurface(*lib, *s, copy, cols.from + ox, rows.from + oy, key);
-  zv::MovePixels(*lib, copy, key);
+  zv::BlitArea area;
+  if (const int32_t bad = zv::ClipBlit(*lib, dst, x, y, w, h, src, sx, sy, area)) return bad;
+  if (area.copy.width == 0) return ZV_OK;
+  const int32_t key = flags == 0 ? area.source->key : zv::kNoKey;
+  if (area.within_one_surface) return zv::BlitWithinSurface(*lib, area, key);
+  zv::MovePixels(*lib, area.copy, key);
   return ZV_OK;
 }
 

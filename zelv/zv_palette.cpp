@@ -62,7 +62,7 @@ ZV_EXPORT int32_t ZVSetPalette(const char* path) {
     const uint8_t* e = bytes.data() + kTableOffset + 4 * i;  // blue, green, red, reserved
     lib->palette[i] = {e[2], e[1], e[0], 0};
   }
-  zv::PresentShown(*lib);
+  zv::PaletteChanged(*lib);
   return ZV_OK;
 }
 
@@ -87,7 +87,7 @@ ZV_EXPORT int32_t ZVSetPaletteEntries(const ZVPaletteEntry* entries, int32_t fir
   if (!entries || !zv::GoodRange(first, count)) return ZV_ERR_BAD_ARGUMENT;
   // memmove: a caller may hand back a slice of ZVGetPalettePtr's entries.
   std::memmove(lib->palette.data() + first, entries, sizeof(ZVPaletteEntry) * count);
-  zv::PresentShown(*lib);
+  zv::PaletteChanged(*lib);
   return count;
 }
 

@@ -134,7 +134,16 @@ __attribute__((target("avx512bw,avx512vl,bmi2"))) void blit_keyed_avx512(const P
   const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
   uint8_t* d = c.dst;
   const uint8_t* s = c.src;
-  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
+  const std::ptrdiff_t dp = c.dst_pitch, sp = c.src_pitch;
+  const int height = c.height;
+  if (width == 32) {  // a whole sprite or tile: one vector a row, no inner loop
+    for (int y = 0; y < height; ++y, d += dp, s += sp) {
+      const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+      _mm256_mask_storeu_epi8(d, _mm256_cmpneq_epi8_mask(sv, keys), sv);
+    }
+    return;
+  }
+  for (int y = 0; y < height; ++y, d += dp, s += sp) {
     for (int x = 0; x < whole; x += 32) {
       const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
       _mm256_mask_storeu_epi8(d + x, _mm256_cmpneq_epi8_mask(sv, keys), sv);
@@ -173,14 +182,6 @@ void stretch_nearest(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int heig
   for (int y = 0; y < height; ++y, dst += dst_pitch) {
     const uint8_t* s = rows[y];
     for (int x = 0; x < width; ++x) dst[x] = s[cols[x]];
-  }
-}
-
-void present_indexed_to_xrgb(const uint8_t* src, std::ptrdiff_t src_pitch, uint32_t* dst,
-                             std::ptrdiff_t dst_pitch, int width, int height,
-                             const uint32_t* table) {
-  for (int y = 0; y < height; ++y, src += src_pitch, dst += dst_pitch) {
-    for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
   }
 }
 

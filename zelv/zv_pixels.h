@@ -51,9 +51,4 @@ void fill_rect(uint8_t* dst, std::ptrdiff_t pitch, int width, int height, uint8_
 void stretch_nearest(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int height,
                      const uint8_t* const* rows, const int32_t* cols);
 
-// Each index through `table` (0x00RRGGBB); dst_pitch counts pixels.
-void present_indexed_to_xrgb(const uint8_t* src, std::ptrdiff_t src_pitch, uint32_t* dst,
-                             std::ptrdiff_t dst_pitch, int width, int height,
-                             const uint32_t* table);
-
 }  // namespace zv

@@ -1,34 +1,111 @@
-// Presenting the back buffer, noticing a lost display and restoring, and the
-// routines that let tests see the presented frame. Called once per frame by
-// the demo's frame loop (ZVRestore, ZVUpdate) and by palette changes.
+// Presenting the back buffer: the palette conversion writes straight into
+// the image the display lends, palette changes wait for the next present or
+// the window system's next turn, a lost display is noticed, and the routines
+// that let tests see the presented frame. Called once per frame by the demo's
+// frame loop (ZVRestore, ZVUpdate), by palette changes and by the display.
 #include <cstring>
+#include <new>
 
 #include "pf_zelv.h"
 #include "zelv_api.h"
-#include "zv_pixels.h"
+#include "zv_convert.h"
 #include "zv_state.h"
 
 namespace zv {
 
-bool PresentShown(Library& lib) {
-  if (!lib.has_frame) return true;
-  // Rebuilt for every present: callers may write the palette directly.
-  uint32_t table[256];
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000;
+
+// The palette in force as the destination stores it; rebuilt for every
+// present, because callers may write the palette directly.
+void BuildTable(Library& lib) {
   for (int i = 0; i < 256; ++i) {
     const ZVPaletteEntry& e = lib.palette[i];
-    table[i] = (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
+    lib.table[i] = kOpaque | (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
   }
-  present_indexed_to_xrgb(lib.shown.data(), kScreenWidth, lib.frame.data(), kScreenWidth,
-                          kScreenWidth, kScreenHeight, table);
+}
+
+// Surface 0 into `shown` where no conversion kept it (headless, or a window
+// that did not take the picture).
+void KeepBackBuffer(Library& lib) {
+  const Surface& back = *lib.surfaces[0];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::memcpy(lib.shown.data() + std::size_t{kScreenWidth} * y, back.Row(y), kScreenWidth);
+  }
+}
+
+// Shows the frame: surface 0 when `fresh`, else the kept one through the
+// palette in force. False when the window could not show it.
+bool Present(Library& lib, bool fresh) {
+  BuildTable(lib);
+  lib.palette_pending = false;
   ++lib.present_count;
-  return !lib.display ||
-         pf::PresentFrame(lib.display, lib.frame.data(), kScreenWidth, kScreenHeight, kScreenWidth);
+  lib.fresh = fresh;
+  const bool to_window = lib.display && lib.show_window;
+  const bool shown = to_window && pf::PresentFrame(lib.display);
+  if (lib.fresh) {
+    KeepBackBuffer(lib);
+    lib.fresh = false;
+  }
+  return !to_window || shown;
+}
+
+void PresentPalette(void*) {
+  Library* lib = Lib();
+  if (lib && lib->palette_pending) Present(*lib, false);
+}
+
+}  // namespace
+
+void WriteFrame(void* context, const pf::FrameTarget& target) {
+  Library& lib = *static_cast<Library*>(context);
+  Conversion c{nullptr,       0,
+               nullptr,       0,
+               target.pixels, target.pitch,
+               kScreenWidth,  kScreenHeight,
+               target.scale,  lib.table.data()};
+  if (lib.fresh) {
+    const Surface& back = *lib.surfaces[0];
+    c.src = back.Row(0);
+    c.src_pitch = back.pitch;
+    c.keep = lib.shown.data();
+    c.keep_pitch = kScreenWidth;
+    lib.fresh = false;
+  } else if (lib.has_frame) {
+    c.src = lib.shown.data();
+    c.src_pitch = kScreenWidth;
+  } else {
+    // Nothing presented yet: black.
+    const std::ptrdiff_t width = std::ptrdiff_t{kScreenWidth} * target.scale;
+    for (int y = 0; y < kScreenHeight * target.scale; ++y) {
+      uint32_t* row = target.pixels + target.pitch * y;
+      for (std::ptrdiff_t x = 0; x < width; ++x) row[x] = kOpaque;
+    }
+    return;
+  }
+  (lib.plain_pixels ? present_indexed_to_xrgb : lib.fast_convert)(c);
+}
+
+bool PresentShown(Library& lib) {
+  return !lib.has_frame || Present(lib, false);
+}
+
+void PaletteChanged(Library& lib) {
+  if (!lib.has_frame) return;
+  // Headless or hidden, showing again costs nothing: at once.
+  if (!lib.display || !lib.show_window) {
+    Present(lib, false);
+    return;
+  }
+  lib.palette_pending = true;
+  pf::CallBeforeNextTurn(PresentPalette, nullptr);
 }
 
 void LoseSurfaces(Library& lib) {
   for (int n = 1; n < kSurfaceCount; ++n) {
     Surface* s = lib.surfaces[n].get();
-    if (!s) continue;
+    if (!s || s->kept_on_loss) continue;
     std::memset(s->pixels.get(), 0, static_cast<std::size_t>(s->pitch) * s->height);
     s->lost = true;
   }
@@ -54,19 +131,13 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag) {
   if (!lib->has_frame) {
     try {
       lib->shown.resize(std::size_t{zv::kScreenWidth} * zv::kScreenHeight);
-      lib->frame.resize(std::size_t{zv::kScreenWidth} * zv::kScreenHeight);
     } catch (const std::bad_alloc&) {
       return ZV_ERR_NO_MEMORY;
     }
     lib->has_frame = true;
   }
-  const zv::Surface& back = *lib->surfaces[0];
-  for (int y = 0; y < zv::kScreenHeight; ++y) {
-    std::memcpy(lib->shown.data() + std::size_t{zv::kScreenWidth} * y, back.Row(y),
-                zv::kScreenWidth);
-  }
   // The window may be gone (its form unloaded) while the library still runs.
-  return zv::PresentShown(*lib) ? ZV_OK : ZV_ERR_DISPLAY;
+  return zv::Present(*lib, true) ? ZV_OK : ZV_ERR_DISPLAY;
 }
 
 ZV_EXPORT int32_t ZVRestore(void) {
@@ -94,9 +165,20 @@ ZV_EXPORT int32_t ZVTestForceLoss(void) {
 ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height) {
   zv::Library* lib = Lib();
   if (!lib || !lib->has_frame) return nullptr;
+  // Made again from the kept indices and the last present's palette.
+  try {
+    lib->test_frame.resize(std::size_t{zv::kScreenWidth} * zv::kScreenHeight);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = lib->table[i] & 0xFFFFFF;
+  zv::present_indexed_to_xrgb({lib->shown.data(), zv::kScreenWidth, nullptr, 0,
+                               lib->test_frame.data(), zv::kScreenWidth, zv::kScreenWidth,
+                               zv::kScreenHeight, 1, table});
   if (width) *width = zv::kScreenWidth;
   if (height) *height = zv::kScreenHeight;
-  return lib->frame.data();
+  return lib->test_frame.data();
 }
 
 ZV_EXPORT int32_t ZVTestPresentCount(void) {

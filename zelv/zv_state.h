@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "pf_palette.h"
-#include "zelv_types.h"
+#include "pf_zelv.h"
+#include "zelv_api.h"
+#include "zv_convert.h"
+#include "zv_pixels.h"
 
 namespace zv {
 
@@ -42,12 +45,28 @@ struct Surface {
   Rect clip;                                    // always inside the surface
   std::intptr_t dc = 0;                         // the device context handed out, 0 when none
   bool locked = false;
-  bool lost = false;  // cleared by a loss of the display, not yet reported by ZVRestore
+  bool lost = false;          // cleared by a loss of the display, not yet reported by ZVRestore
+  bool kept_on_loss = false;  // made in memory mode ZV_MEMORY_SYSTEM
 
   uint8_t* Row(int32_t y) { return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
   const uint8_t* Row(int32_t y) const {
     return pixels.get() + static_cast<std::ptrdiff_t>(y) * pitch;
   }
+};
+
+// A 256 x 256 colour table of the effect blits: entry [source << 8 | destination]
+// is the palette index that stands for the two colours together. Built for
+// the palette in `built_for`; rebuilt when the palette in force differs.
+struct ColourTable {
+  std::unique_ptr<uint8_t[]> map;  // null until first built
+  std::array<ZVPaletteEntry, 256> built_for{};
+};
+
+// What ZVEffectPrepare sets up and ZVEffectEnd ends.
+struct Effects {
+  int32_t target = 0;  // the one destination of the effect blits
+  ColourTable half;    // nearest entry to the average of the two colours
+  ColourTable add;     // nearest entry to their sum, each channel at most 255
 };
 
 struct Library {
@@ -58,11 +77,21 @@ struct Library {
   std::intptr_t display = 0;  // 0 for a headless display
   uint32_t losses_seen = 0;   // the display's loss count when last looked at
 
-  std::vector<uint8_t> shown;   // surface 0 as last presented, for palette changes
-  std::vector<uint32_t> frame;  // the presented frame, 0x00RRGGBB
+  // Surface 0 as last presented, kept by the present's conversion: a palette
+  // change or a repaint shows it again through `table`.
+  std::vector<uint8_t> shown;
+  std::array<uint32_t, 256> table{};  // the palette of the last present, 0xFFRRGGBB
   bool has_frame = false;
+  bool fresh = false;                // the next write converts surface 0, not `shown`
+  bool palette_pending = false;      // a palette change waits for a present
+  std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
-  bool plain_pixels = false;  // force the plain inner loops
+  bool plain_pixels = false;                           // force the plain inner loops
+  ConvertLoop fast_convert = present_indexed_to_xrgb;  // picked by CPU at ZVInit
+
+  int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
+  bool show_window = true;                // presents reach the window
+  std::unique_ptr<Effects> effects;       // null outside ZVEffectPrepare ... ZVEffectEnd
 };
 
 // The running library, or null before ZVInit and after ZVEnd.
@@ -78,11 +107,43 @@ inline Surface* SurfaceOf(Library& lib, int32_t n) {
 // The checking half shared by routines that work on an existing surface:
 // ZV_OK with `out` set to surface n, else the error the routine returns.
 int32_t CheckSurface(int32_t n, Surface*& out);
-// A cleared surface of width x height; null when memory runs out.
+// The checks shared by the routines that make surface n anew: a number other
+// than 0, a size within kMaxSide, and no lock or device context on the old one.
+int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height);
+// A cleared surface of width x height in the memory mode in force; null when
+// memory runs out.
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n
 // within kPixelBudget.
 bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
+
+// A copy of a source rectangle, so that a blit within one surface reads
+// pixels as they were before it started.
+struct Snapshot {
+  std::vector<uint8_t> pixels;  // the rectangle's rows, `pitch` bytes apart
+  std::ptrdiff_t pitch = 0;
+};
+// False when memory runs out.
+bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, int64_t height,
+                  Snapshot& out);
+
+// A rectangle blit after its checking half: the part that shows and where
+// its source lies.
+struct BlitArea {
+  PixelCopy copy{};  // width and height 0 when nothing shows
+  const Surface* source = nullptr;
+  int64_t source_left = 0, source_top = 0;  // copy.src within the source surface
+  bool within_one_surface = false;
+};
+// The checking half shared by ZVBitBlt and the effect blits: the surfaces
+// looked up, the w x h rectangle at (x, y) clipped against the destination's
+// clip rectangle and the source's bounds. ZV_OK with `out` filled, else the
+// error the routine returns.
+int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                 int32_t sx, int32_t sy, BlitArea& out);
+// For a blit within one surface, points `area` at a copy of its source
+// rectangle kept in `snapshot`; false when memory runs out.
+bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot);
 
 // Nearest palette entry to 0x00BBGGRR, by the rule of pf_palette.h.
 inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
@@ -90,9 +151,15 @@ inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint
 }
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 
-// Shows the frame through the palette in force (again, after a palette
-// change); false when the display could not show it.
+// Writes the picture into the display's image (pf::FrameWriter); `context`
+// is the Library.
+void WriteFrame(void* context, const pf::FrameTarget& target);
+// Shows the last presented frame again through the palette in force; false
+// when the window could not show it.
 bool PresentShown(Library& lib);
+// Shows the frame after a palette change before the window system's next
+// turn, unless a present comes first.
+void PaletteChanged(Library& lib);
 // Notices a loss of the display: clears surfaces 1-255 and marks them lost.
 void CheckDisplay(Library& lib);
 void LoseSurfaces(Library& lib);

@@ -38,16 +38,6 @@ bool Replaceable(Library& lib, int32_t n) {
   return !s || (!s->locked && s->dc == 0);
 }
 
-// The checks shared by the routines that make surface n anew: a number other
-// than 0, a size within kMaxSide, and no lock or device context on the old one.
-int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height) {
-  if (n <= 0 || n >= kSurfaceCount) return ZV_ERR_BAD_SURFACE;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-    return ZV_ERR_BAD_ARGUMENT;
-  }
-  return Replaceable(lib, n) ? ZV_OK : ZV_ERR_BUSY;
-}
-
 // The bitmap's pixels into `surface` from its top-left corner, each colour
 // mapped to the nearest palette entry.
 int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& surface,
@@ -123,6 +113,14 @@ Surface* FindSurface(int32_t n) {
   return lib ? SurfaceOf(*lib, n) : nullptr;
 }
 
+int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height) {
+  if (n <= 0 || n >= kSurfaceCount) return ZV_ERR_BAD_SURFACE;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    return ZV_ERR_BAD_ARGUMENT;
+  }
+  return Replaceable(lib, n) ? ZV_OK : ZV_ERR_BUSY;
+}
+
 int32_t CheckSurface(int32_t n, Surface*& out) {
   if (!Lib()) return ZV_ERR_NOT_INITIALISED;
   out = FindSurface(n);
@@ -139,6 +137,8 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
   if (!surface->pixels) return nullptr;
   surface->clip = {0, 0, width, height};
+  const Library* lib = Lib();
+  surface->kept_on_loss = lib && lib->memory_mode == ZV_MEMORY_SYSTEM;
   return surface;
 }
 
@@ -165,10 +165,11 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
   lib->plain_pixels = zv::EnvOn("ZELV_PLAIN_PIXELS");
+  lib->fast_convert = zv::PickConvertLoop(false);
   if (window != 0) {
     if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;
     lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
-                                     zv::kScreenHeight);
+                                     zv::kScreenHeight, zv::WriteFrame, lib.get());
     if (!lib->display) return ZV_ERR_DISPLAY;
     lib->losses_seen = pf::DisplayLossCount(lib->display);
   }
@@ -183,6 +184,7 @@ ZV_EXPORT int32_t ZVEnd(void) {
     if (surface) zv::ReleaseDC(*surface);
   }
   if (lib->display) pf::DetachDisplay(lib->display);
+  pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
   zv::SetLib(nullptr);
   return ZV_OK;
 }

@@ -115,6 +115,37 @@ void BM_TextOutHelpLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TextOutHelpLine);
 
+// 200 characters at the largest size on the back buffer: most of the line
+// falls off the surface, and drawing must not cost what rendering all of it
+// would. Arg 0 level, 1 turned by 90 degrees; arg 2 level with 200 new
+// characters each call, so that no cache hides the cost of a first call.
+void BM_TextOutLargestSize(benchmark::State& state) {
+  BackBuffer back;
+  std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+  std::intptr_t font = CreateFontA(-1024, 0, state.range(0) == 1 ? 900 : 0, 0, 400, 0, 0, 0, 128, 0,
+                                   0, 0, 0, kFace.c_str());
+  std::intptr_t previous = SelectObject(dc, font);
+  SetBkMode(dc, 2);
+  // Kanji from 0x889F on, 6000 of them, more than the caches hold.
+  std::vector<std::string> lines;
+  std::string text;
+  for (uint32_t c = 0x889F; lines.size() < (state.range(0) == 2 ? 30u : 1u); ++c) {
+    if ((c & 0xFF) < 0x40 || (c & 0xFF) > 0xFC || (c & 0xFF) == 0x7F) continue;
+    text.push_back(static_cast<char>(c >> 8));
+    text.push_back(static_cast<char>(c & 0xFF));
+    if (text.size() == 400) lines.push_back(std::move(text)), text.clear();
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    const std::string& line = lines[next++ % lines.size()];
+    TextOutA(dc, 0, 0, line.data(), static_cast<int32_t>(line.size()));
+  }
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  ZgDeleteSurfaceDC(dc);
+}
+BENCHMARK(BM_TextOutLargestSize)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // that holds a copy of it, the platform library and, in some cases, a
 // stand-in libzelv.so; LD_LIBRARY_PATH plays the system's library path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ class BindingTest : public ::testing::Test {
   ProbeRun Probe(const std::string& library_path, const std::string& mode = "memory") {
     const fs::path out = folder_ / "out.txt";
     const fs::path err = folder_ / "err.txt";
-    std::string command = "cd / && env -u LD_LIBRARY_PATH ";
+    // A probe that hangs (in the loader, say) fails instead of holding the suite.
+    std::string command = "cd / && timeout 20 env -u LD_LIBRARY_PATH ";
     if (!library_path.empty()) command += "LD_LIBRARY_PATH='" + library_path + "' ";
     command += "'" + (folder_ / "probe").string() + "' " + mode + " >'" + out.string() + "' 2>'" +
                err.string() + "'";
@@ -76,10 +78,21 @@ TEST_F(BindingTest, ProgramsFolderComesBeforeTheSystemPath) {
   EXPECT_NE(Probe(TAGGED_22_DIR).out.find("result 11\n"), std::string::npos);
 }
 
+// Only an ordinary file beside the program counts: a FIFO of that name
+// would hold the loader for ever.
 TEST_F(BindingTest, SystemPathServesWhenTheFolderHasNone) {
-  const ProbeRun run = Probe(TAGGED_22_DIR);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("result 22\n"), std::string::npos);
+  for (const char* beside : {"nothing", "a FIFO", "a folder"}) {
+    SCOPED_TRACE(beside);
+    const fs::path local = folder_ / "libzelv.so";
+    fs::remove(local);
+    if (beside == std::string("a FIFO")) {
+      ASSERT_EQ(mkfifo(local.c_str(), 0600), 0);
+    }
+    if (beside == std::string("a folder")) fs::create_directory(local);
+    const ProbeRun run = Probe(TAGGED_22_DIR);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("result 22\n"), std::string::npos);
+  }
 }
 
 TEST_F(BindingTest, MissingLibraryStopsWithItsNameAndTheLoadersReason) {

@@ -1,6 +1,7 @@
 // blitshow run as a real process: headless, and under a real X server where
 // a screenshot must show sprites over the tiled background, and Esc, the
-// Close command and SIGTERM each end it with exit status 0.
+// Close command and SIGTERM each end it with exit status 0 and its speed
+// line on standard output.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts `argv`, with `env` ("NAME=value", or "NAME=" to remove) changed.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+// Starts `argv`, with `env` ("NAME=value", or "NAME=" to remove) changed and
+// standard output into the file `out` when one is given.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& out = "") {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (!out.empty() && !std::freopen(out.c_str(), "w", stdout)) _exit(126);
   for (const std::string& e : env) {
     const auto eq = e.find('=');
     const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
@@ -115,12 +121,39 @@ std::string Blitshow() {
   return std::string(BIN_DIR) + "/blitshow";
 }
 
+std::string OutFile(const char* name) {
+  return testing::TempDir() + name;
+}
+
+// Checks that `path` holds exactly the speed line and returns its frame count.
+long long SpeedLine(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  static const std::regex line(R"((\d+) frames in (\d+\.\d+) s: (\d+\.\d) frames per second\n)");
+  std::smatch m;
+  const std::string all = text.str();
+  if (!std::regex_match(all, m, line)) {
+    ADD_FAILURE() << "standard output: \"" << all << "\"";
+    return -1;
+  }
+  const long long frames = std::stoll(m[1]);
+  const double seconds = std::stod(m[2]), rate = std::stod(m[3]);
+  // The rate is frames over seconds, before the seconds were rounded.
+  if (seconds > 0.5) {
+    EXPECT_NEAR(rate * seconds, frames, frames * 0.02 + 1) << all;
+  }
+  return frames;
+}
+
 TEST(BlitshowRun, HeadlessStartsAndEndsOnSigterm) {
-  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="});
+  const std::string out = OutFile("blitshow_headless.txt");
+  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="}, out);
   std::this_thread::sleep_for(1200ms);
   ASSERT_TRUE(Running(pid)) << "blitshow ended by itself";
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_GT(SpeedLine(out), 0);
 }
 
 class BlitshowX : public ::testing::Test {
@@ -134,7 +167,8 @@ class BlitshowX : public ::testing::Test {
 TEST_F(BlitshowX, ScreenshotShowsSpritesOverTilesAndEscEndsIt) {
   const SheetColours sheet = LoadSheetColours();
   ASSERT_FALSE(sheet.ball.empty());
-  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="});
+  const std::string out = OutFile("blitshow_esc.txt");
+  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="}, out);
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(Running(pid));
 
@@ -160,20 +194,25 @@ TEST_F(BlitshowX, ScreenshotShowsSpritesOverTilesAndEscEndsIt) {
 
   ASSERT_EQ(RunTool({"/usr/bin/xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_GT(SpeedLine(out), 0);
 }
 
 TEST_F(BlitshowX, CloseCommandEndsIt) {
-  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED=1"});
+  const std::string out = OutFile("blitshow_close.txt");
+  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED=1"}, out);
   ASSERT_EQ(RunTool({XCLOSE, "-w", "10", "Zelvaneサンプル"}), 0);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_GE(SpeedLine(out), 0);  // the Close may come before the first frame
 }
 
 TEST_F(BlitshowX, SigtermEndsIt) {
-  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="});
+  const std::string out = OutFile("blitshow_sigterm.txt");
+  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="}, out);
   std::this_thread::sleep_for(700ms);
   ASSERT_TRUE(Running(pid));
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_GT(SpeedLine(out), 0);
 }
 
 }  // namespace

@@ -202,6 +202,46 @@ TEST_F(Form1Recorded, WindowAndPictureAsDesigned) {
   EXPECT_EQ(info.bits[31 * info.pitch + 63], 1);   // its shadow corner
 }
 
+// The picture box: the control on the window at its designed place.
+QWidget* PictureBoxOf(const Form1& form) {
+  QWidget* w = WindowOf(form);
+  return w ? w->childAt(8 + 1, 16 + 1) : nullptr;
+}
+
+// The demo window's design values: where it opens, its border, the picture
+// box's place and size, the frame timer's interval.
+TEST_F(Form1Recorded, PlaceBorderPictureBoxAndTimerAsDesigned) {
+  QWidget* w = WindowOf(form);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->geometry().topLeft(), QPoint(160, 128));
+  // Fixed single: one size only, no minimise or maximise button.
+  EXPECT_EQ(w->minimumSize(), QSize(225, 222));
+  EXPECT_EQ(w->maximumSize(), QSize(225, 222));
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  QWidget* picture = PictureBoxOf(form);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture, w);
+  EXPECT_EQ(picture->geometry(), QRect(8, 16, 68, 36));  // 120, 240 twips
+  EXPECT_EQ(form.Timer1.Interval(), 50);
+}
+
+// Key preview: a key sent to the picture box reaches the form's handler
+// (the box itself keeps its keys).
+TEST_F(Form1Recorded, KeySentToThePictureBoxReachesTheForm) {
+  RunLoop([&](int f) {
+    if (f == 1) {
+      QWidget* picture = PictureBoxOf(form);
+      ASSERT_NE(picture, nullptr);
+      QApplication::postEvent(picture,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v"));
+    }
+    if (f == 2) PostClose(form);
+  });
+  EXPECT_EQ(form.BackMode, 1);
+}
+
 TEST_F(Form1Recorded, FirstFrameCallsExactly) {
   RunFrames(1);
   const auto frames = Frames(rec::Log());

@@ -2,12 +2,12 @@
 // headless display: the read-out's box and digits on surface 0, and a long
 // run of frames that must give back everything each frame takes.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../support/heap_in_use.h"
 #include "misc.h"
 #include "zelv.h"
 
@@ -123,9 +123,7 @@ TEST_F(OverlayRealTest, EmptyReadOutDrawsNoBox) {
   EXPECT_EQ(BoxWidth(), 0);
 }
 
-size_t HeapInUse() {
-  return mallinfo2().uordblks;
-}
+using test_support::HeapInUse;
 
 long ResidentKb() {
   long pages = 0, resident = 0;
@@ -154,7 +152,11 @@ TEST_F(OverlayRealTest, MemoryStaysFlatOverThousandsOfFrames) {
   RecordProperty("heap_growth_bytes", std::to_string(heap_growth));
   RecordProperty("rss_growth_kb", std::to_string(rss_after - rss_before));
   EXPECT_LT(heap_growth, 64 * 1024) << heap_before << " -> " << heap_after;
-  EXPECT_LT(rss_after - rss_before, 1024) << rss_before << " kB -> " << rss_after << " kB";
+  // A sanitizer's quarantine and shadow memory grow the resident set
+  // whatever the code does; there the heap count above is the measure.
+  if (!test_support::kUnderSanitizer) {
+    EXPECT_LT(rss_after - rss_before, 1024) << rss_before << " kB -> " << rss_after << " kB";
+  }
   // Each frame gave its device context back.
   EXPECT_EQ(Misc::TextDC, 0);
   const intptr_t dc = Zelv::ZVGetDC(0);

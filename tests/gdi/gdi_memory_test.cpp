@@ -1,20 +1,18 @@
 // The demo makes and frees a font and a context every frame: what a frame
 // takes must come back, and the caches behind the handles stay bounded.
-// Measured in heap bytes in use, so the result does not depend on timing.
+// Measured in heap bytes in use, so the result does not depend on timing
+// (the sanitizer's own count of live bytes in a sanitizer build).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdio>
 
+#include "../support/heap_in_use.h"
 #include "gdi_test_support.h"
 
 namespace gdi_test {
 namespace {
 
-size_t HeapInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using test_support::HeapInUse;
 
 // One frame of the overlay, as the demo draws it.
 void OverlayFrame(std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette, int frame,

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 
 #include "pf_dialogs.h"
@@ -79,6 +80,22 @@ TEST(QtDialogs, MessageBoxHasOneOkAndNoIcon) {
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(format, Qt::PlainText);
+}
+
+// Last, as the request to end holds for the rest of the process: one
+// SIGTERM rejects the open dialog, and no dialog opens after it.
+TEST(QtDialogs, TerminationSignalClosesTheDialogAndNoneOpensAfter) {
+  WhenModal([](QWidget*) { std::raise(SIGTERM); });
+  EXPECT_EQ(pf::InputBox("prompt", "title", "pic.bmp"), "");
+  bool opened = false;
+  WhenModal([&opened](QWidget* w) {
+    opened = true;
+    static_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_FALSE(pf::MsgBox("report", "title"));
+  EXPECT_EQ(pf::InputBox("prompt", "title", "pic.bmp"), "");
+  QApplication::processEvents();
+  EXPECT_FALSE(opened);
 }
 
 }  // namespace

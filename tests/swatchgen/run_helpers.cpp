@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -167,16 +168,28 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
                  err_path = io.path() / "err";
   WriteFile(in_path, Bytes(input.begin(), input.end()));
 
+  // For a signal at the prompt: an input that never ends, and standard
+  // error read as it comes to see the prompt.
+  int in_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  if (options.signal_at_prompt != 0 &&
+      (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = options.signal_at_prompt != 0
+                       ? in_pipe[0]
+                       : open(options.stdin_path.value_or(in_path).c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = options.signal_at_prompt != 0
+                        ? err_pipe[1]
+                        : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) _exit(120);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.close_stdout) close(1);
     if (chdir(options.cwd ? options.cwd->c_str() : "/") != 0) _exit(121);
     if (options.file_size_limit) {
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -203,13 +216,36 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  RunResult result;
+  if (options.signal_at_prompt != 0) {
+    close(in_pipe[0]);
+    close(err_pipe[1]);
+    bool sent = false;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(err_pipe[0], buffer, sizeof buffer)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      result.err.append(buffer, static_cast<size_t>(n));
+      if (!sent && result.err.find("] ") != std::string::npos) {
+        kill(pid, options.signal_at_prompt);
+        sent = true;
+      }
+    }
+    close(err_pipe[0]);
+  }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
-  RunResult result;
+  if (options.signal_at_prompt != 0) {
+    close(in_pipe[1]);
+  } else {
+    result.err = Slurp(err_path);
+  }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = Slurp(out_path);
-  result.err = Slurp(err_path);
   // Leave only what the program itself made.
   fs::remove(exe);
   fs::remove(folder / fs::path(ZPLATFORM_LIB).filename());

@@ -71,6 +71,11 @@ struct RunOptions {
   unsigned kill_after_seconds = 30;  // a run that hangs on a dialog ends
   std::optional<uid_t> uid;          // run as this user (and `gid`); needs root
   gid_t gid = 0;
+  std::optional<fs::path> stdin_path;  // standard input from here instead of `input`
+  bool close_stdout = false;           // the program starts with standard output closed
+  // When not 0: standard input stays open and empty, and this signal is sent
+  // once the console input box has shown its prompt.
+  int signal_at_prompt = 0;
 };
 
 // The user "nobody" and its group, to act as a second user when the tests

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QImage>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "run_helpers.h"
 
@@ -90,7 +92,11 @@ TEST(SwatchgenRun, RefusalsLeaveTheFolderAsItWas) {
       // The existence test takes the answer as a pattern; opening it then fails.
       {"p*.bmp", "pic.bmp", MakeBmp({}), "p*.bmp: " + std::string(std::strerror(ENOENT))},
       {std::string("pic.bmp\0x", 9), "pic.bmp", MakeBmp({}),
-       "ファイル名 " + std::string("pic.bmp\0x", 9) + " のファイルが存在しません"},
+       "ファイル名 pic.bmp\\x00x のファイルが存在しません"},  // shown escaped
+      {"\x1b[2J\x1b]0;t\a.bmp",
+       "",
+       {},
+       "ファイル名 \\x1b[2J\\x1b]0;t\\x07.bmp のファイルが存在しません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -280,19 +286,26 @@ TEST(SwatchgenRun, PaletteFileMadeFromItselfKeepsItsBytes) {
 
 // A write that fails part way (here a file-size limit, which root cannot
 // bypass as it can a read-only folder) leaves the old file untouched and no
-// temporary file behind, and the message names the palette file.
+// temporary file behind, and the message names the palette file: both when
+// a new file would replace it and when it is written in place (it has a
+// second name).
 TEST(SwatchgenRun, FailedWriteLeavesTheOldFileAsItWas) {
-  TempDir dir;
-  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
-  const Bytes old(3000, 0xEE);
-  WriteFile(dir.path() / "pic.pal", old);
-  RunOptions options;
-  options.file_size_limit = 1000;
-  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
-  EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"pic.bmp", "pic.pal"}));
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    const Bytes old(100, 0xEE);
+    WriteFile(dir.path() / "pic.pal", old);
+    if (in_place) fs::create_hard_link(dir.path() / "pic.pal", dir.path() / "other.pal");
+    const std::vector<std::string> listing = Listing(dir.path());
+    RunOptions options;
+    options.file_size_limit = 1000;
+    const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+    EXPECT_EQ(r.out, "pic.pal: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(dir.path() / "pic.pal"), old);
+    EXPECT_EQ(Listing(dir.path()), listing);
+  }
 }
 
 TEST(SwatchgenRun, FailedRenameLeavesNoTemporaryFile) {
@@ -412,6 +425,63 @@ TEST(SwatchgenRun, ChangesNothingAPlainWriteCouldNot) {
   if (!skipped.empty()) {
     GTEST_SKIP() << skipped.size() << " cases need root to act as a second user (nobody)";
   }
+}
+
+// Endless or overlong input, a termination signal while the input box
+// waits, and a report that cannot be written all end the run as failures.
+TEST(SwatchgenRun, InputThatCannotHangOrFlood) {
+  const std::string missing = "ファイル名  のファイルが存在しません\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::optional<fs::path> stdin_path;
+  };
+  const Case cases[] = {
+      {"endless input", "", fs::path("/dev/zero")},
+      {"overlong line", std::string(4097, 'a') + "\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.stdin_path = c.stdin_path;
+    const RunResult r = RunSwatchgen(dir.path(), c.input, options);
+    // Taken as Cancel, with a message that names the bound.
+    EXPECT_EQ(r.out, missing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("4096 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+  // The longest answer taken is 4096 bytes (the longest path).
+  TempDir dir;
+  const std::string name = std::string(4092, 'a') + ".bmp";
+  const RunResult r = RunSwatchgen(dir.path(), name + "\n");
+  EXPECT_EQ(r.out, "ファイル名 " + name + " のファイルが存在しません\n");
+}
+
+TEST(SwatchgenRun, OneTerminationSignalEndsTheWaitingInputBox) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+    RunOptions options;
+    options.signal_at_prompt = sig;
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");  // no message box after the signal
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"pic.bmp"});
+  }
+}
+
+TEST(SwatchgenRun, UnwritableReportIsAFailure) {
+  TempDir dir;
+  WriteFile(dir.path() / "pic.bmp", MakeBmp({}));
+  RunOptions options;
+  options.close_stdout = true;
+  const RunResult r = RunSwatchgen(dir.path(), "pic.bmp\n", options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(kTitleLine)) << r.err;
 }
 
 // The build makes test.pal exactly so: a piped answer, no display, no window.

@@ -52,4 +52,30 @@ TEST(SwatchgenX11, AnswersTheDialogsOnScreen) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.pal"));
 }
 
+// One SIGTERM or SIGINT while the input box waits ends the run: the box
+// closes, no message box opens after it, and the exit status is 1.
+TEST(SwatchgenX11, OneSignalEndsTheRunInItsDialogs) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tools/with-xvfb";
+  for (const char* sig : {"TERM", "INT"}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteFile(dir.path() / "a.bmp", MakeBmp({}));
+    const pid_t driver = Spawn(
+        "w=$(timeout 20 xdotool search --sync --name '^ファイル名$' | head -1) && "
+        "kill -" +
+        std::string(sig) + " $(xdotool getwindowpid \"$w\")");
+    RunOptions options;
+    options.hide_display = false;
+    options.c_locale = false;
+    options.kill_after_seconds = 20;  // a message box left open ends in SIGALRM
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    int driver_status = 0;
+    waitpid(driver, &driver_status, 0);
+    EXPECT_TRUE(WIFEXITED(driver_status) && WEXITSTATUS(driver_status) == 0);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.bmp"});
+  }
+}
+
 }  // namespace

@@ -1,16 +1,28 @@
-// The library's display in a real form on Qt's offscreen platform: the
-// window's size in each mode, the painted frame and its scale, palette
-// changes shown at once, and losses of the display.
+// The library's display in a real form, on Qt's offscreen platform (the
+// picture in Qt's backing store) and on X11 (our own images, shared or put):
+// the window's size in each mode, the frame on screen and its scale, palette
+// changes shown at once and coalesced with a present, frames kept off the
+// window, and losses of the
+// display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "pf_handles.h"
 #include "pf_window.h"
@@ -31,10 +43,26 @@ void Settle() {
   for (int i = 0; i < 5; ++i) pf::DoEvents();
 }
 
-// The form's window as the user would see it now.
-QImage Shot(const DemoForm& form) {
+// The form's client area as the screen shows it: read back from the X
+// server, or from Qt's backing store on the offscreen platform. On X11 our
+// pictures reach the server on a connection of their own, a moment after the
+// present: the read is repeated (up to 10 s) until `ready` holds.
+QImage Shot(const DemoForm& form, const std::function<bool(const QImage&)>& ready) {
   QWidget* client = pf::FormClientWidget(form.hWnd());
-  return client ? client->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+  if (!client) return QImage();
+  QWidget* top = client->window();
+  const QPoint at = client->mapTo(top, QPoint(0, 0));
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    const QImage shot =
+        top->screen()
+            ->grabWindow(top->winId(), at.x(), at.y(), client->width(), client->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    if (ready(shot) || clock.elapsed() > 10000) return shot;
+    pf::DoEvents();
+  }
 }
 
 // Surface 0 with a 640 x 480 picture that shows a misplaced or flipped
@@ -92,7 +120,8 @@ TEST_F(DisplayTest, WindowModeGivesA640x480ClientAreaAndPaintsTheFrame) {
   DrawTestFrame();
   ASSERT_EQ(ZVUpdate(0), ZV_OK);
   Settle();
-  ExpectFrame(Shot(form), QPoint(0, 0), 1);
+  ExpectFrame(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); }),
+              QPoint(0, 0), 1);
   ASSERT_EQ(ZVEnd(), ZV_OK);
   Settle();
   EXPECT_EQ(window->size(), before);
@@ -126,7 +155,9 @@ TEST_F(DisplayTest, FullScreenScalesByTheLargestWholeFactorCentredOnBlack) {
   DrawTestFrame();
   ASSERT_EQ(ZVUpdate(0), ZV_OK);
   Settle();
-  const QImage shot = Shot(form);
+  const QImage shot = Shot(form, [&](const QImage& shot) {
+    return shot.valid(origin) && shot.pixel(origin) == Expected(0, 0);
+  });
   ASSERT_EQ(shot.size(), screen.size());
   ExpectFrame(shot, origin, scale);
   const QRgb black = qRgb(0, 0, 0);
@@ -153,10 +184,35 @@ TEST_F(DisplayTest, PaletteChangeRepaintsTheShownFrameAtOnce) {
   ZVClear(0, 0, 0);  // drawn after the present: must not show
   const ZVPaletteEntry green{0, 200, 0, 0};
   ASSERT_EQ(ZVSetPaletteEntries(&green, 1, 1), 1);  // index of the top-left cell
+  // No ZVUpdate: the yield shows the kept frame through the new entry.
   Settle();
-  const QImage shot = Shot(form);
+  const QImage shot =
+      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(0, 200, 0); });
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 200, 0));
   EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+TEST_F(DisplayTest, ShowWindowOffKeepsTheWindowOnItsLastFrame) {
+  DemoForm form;
+  form.Show();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  ASSERT_EQ(ZVSetShowWindow(0), ZV_OK);
+  ASSERT_EQ(ZVFillMemory(0, 1), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  const ZVPaletteEntry green{0, 200, 0, 0};
+  ASSERT_EQ(ZVSetPaletteEntries(&green, 2, 1), 1);  // a cell of the frame on show
+  Settle();
+  ExpectFrame(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); }),
+              QPoint(0, 0), 1);
+  ASSERT_EQ(ZVSetShowWindow(1), ZV_OK);  // the frame made meanwhile, at once
+  Settle();
+  const QImage shot =
+      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(1, 2, 254); });
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(1, 2, 254));
+  EXPECT_EQ(shot.pixel(639, 479), qRgb(1, 2, 254));
 }
 
 TEST_F(DisplayTest, HidingOrMinimisingAndShowingAgainLosesTheSurfaces) {
@@ -203,6 +259,91 @@ TEST_F(DisplayTest, MovingToAnotherScreenLosesTheSurfaces) {
   window->setScreen(window->screen() == screens[0] ? screens[1] : screens[0]);
   Settle();
   EXPECT_EQ(ZVRestore(), 1);
+}
+
+TEST_F(DisplayTest, PaletteChangeThenUpdateCostsOnePresent) {
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  const int32_t before = ZVTestPresentCount();
+  for (int frame = 1; frame <= 3; ++frame) {
+    const ZVPaletteEntry green{0, static_cast<uint8_t>(100 + frame), 0, 0};
+    ASSERT_EQ(ZVSetPaletteEntries(&green, 1, 1), 1);
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    pf::DoEvents();
+    EXPECT_EQ(ZVTestPresentCount(), before + frame);
+  }
+  const QImage shot =
+      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(0, 103, 0); });
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 103, 0));
+  EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+// A program that changes the palette in an event handler and goes back to
+// the event loop: the change is shown before the loop waits again.
+TEST_F(DisplayTest, PaletteChangeInAnEventHandlerShowsBeforeTheLoopWaits) {
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  Settle();
+  const int32_t before = ZVTestPresentCount();
+  int32_t after_change = -1, when_woken = -1;
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    const ZVPaletteEntry blue{0, 0, 220, 0};
+    ZVSetPaletteEntries(&blue, 1, 1);
+    after_change = ZVTestPresentCount();
+    // Fires only after the loop has waited for it.
+    QTimer::singleShot(50, &loop, [&] {
+      when_woken = ZVTestPresentCount();
+      loop.quit();
+    });
+  });
+  loop.exec();
+  EXPECT_EQ(after_change, before);
+  EXPECT_EQ(when_woken, before + 1);
+  const QImage shot =
+      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(0, 0, 220); });
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 220));
+}
+
+// System V segments that this process made and still has attached.
+int OwnSharedSegments() {
+  std::ifstream list("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(list, line);  // the heading
+  int count = 0;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    long key, id, perms, size, cpid;
+    if (fields >> key >> id >> perms >> size >> cpid && cpid == getpid()) ++count;
+  }
+  return count;
+}
+
+TEST_F(DisplayTest, OnX11PicturesGoThroughTwoSharedImagesUnlessTurnedOff) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "X11 only";
+  const int before = OwnSharedSegments();
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  const char* no_shm = std::getenv("ZELV_NO_SHM");
+  const bool shared = !(no_shm && *no_shm && std::string(no_shm) != "0");
+  EXPECT_EQ(OwnSharedSegments() - before, shared ? 2 : 0);
+  ExpectFrame(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); }),
+              QPoint(0, 0), 1);
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  EXPECT_EQ(OwnSharedSegments(), before);
 }
 
 TEST_F(DisplayTest, FormUnloadedUnderTheLibraryFailsCleanly) {

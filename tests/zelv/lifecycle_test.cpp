@@ -42,6 +42,21 @@ void ExpectEveryRoutineRefused() {
   EXPECT_EQ(ZVUnlock(0), ZV_ERR_NOT_INITIALISED);
   EXPECT_EQ(ZVGetSurfacePtr(0, &w, &w, &w), nullptr);
   EXPECT_EQ(ZVGetPalettePtr(), nullptr);
+  EXPECT_EQ(ZVSetMemoryMode(0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVGetMemoryMode(), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVDuplicateSurface(1, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVGetColorKey(0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVSetShowWindow(1), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectPrepare(0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectEnd(), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectRotateBlt(0, 0, 0, 0, 0, 0, 4, 4, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectTableBlt(0, 0, 0, 4, 4, 0, 0, 0, nullptr), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectHalfBlt(0, 0, 0, 4, 4, 0, 0, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVEffectAddBlt(0, 0, 0, 4, 4, 0, 0, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVCopyClipRect(0, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVGetPixelFormat(), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVFillMemory(0, 0), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVGetDDPtr(), 0);
   EXPECT_EQ(ZVTestForceLoss(), ZV_ERR_NOT_INITIALISED);
   EXPECT_EQ(ZVTestPresentedFrame(nullptr, nullptr), nullptr);
 }

@@ -1,0 +1,291 @@
+// The frame view's private X connection (see pf_display_x11.h). One round
+// trip at start and whenever the picture's size changes; in a steady frame
+// only the wait for the completion of the put before last, which has
+// normally arrived already.
+#include "pf_display_x11.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+// Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace pf {
+
+namespace {
+
+// How long a put may take before the wait asks the server where it stands.
+constexpr int kPutPatienceMs = 500;
+
+// Errors of our connection (a window destroyed under a put, a server that
+// refuses to share memory) are noted, never fatal; those of other
+// connections go on to the handler that was in force. Installed only while
+// our connection is in use, which is when Xlib reads its errors.
+Display* g_output_display = nullptr;
+bool g_output_failed = false;
+XErrorHandler g_previous_handler = nullptr;
+
+int NoteOutputError(Display* display, XErrorEvent* event) {
+  if (display == g_output_display) {
+    g_output_failed = true;
+    return 0;
+  }
+  return g_previous_handler ? g_previous_handler(display, event) : 0;
+}
+
+class ErrorGuard {
+ public:
+  explicit ErrorGuard(Display* display) {
+    g_output_display = display;
+    g_output_failed = false;
+    g_previous_handler = XSetErrorHandler(NoteOutputError);
+  }
+  ~ErrorGuard() {
+    XSetErrorHandler(g_previous_handler);
+    g_previous_handler = nullptr;
+    g_output_display = nullptr;
+  }
+  ErrorGuard(const ErrorGuard&) = delete;
+  ErrorGuard& operator=(const ErrorGuard&) = delete;
+};
+
+bool EnvOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// Qt's own Xlib connection, or nullptr.
+Display* QtDisplay() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+
+struct Image {
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool shared = false;
+  int pending = 0;  // puts of this image the server has not finished
+};
+
+}  // namespace
+
+struct X11Output::Impl {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  bool use_shm = false;
+  int completion_type = -1;
+  Image images[2];
+  int lent = -1;  // the image Begin handed out
+  int last = -1;  // the image put last
+
+  ~Impl() {
+    if (!display) return;
+    {
+      ErrorGuard guard(display);
+      for (Image& image : images) Free(image);
+      if (gc) XFreeGC(display, gc);
+      XSync(display, False);
+    }
+    XCloseDisplay(display);
+  }
+
+  void Free(Image& image) {
+    if (!image.image) return;
+    Await(image);
+    if (image.shared) {
+      XShmDetach(display, &image.segment);
+      XSync(display, False);
+      shmdt(image.segment.shmaddr);
+      image.image->data = nullptr;
+    }
+    XDestroyImage(image.image);  // frees the data of an unshared image
+    image = Image{};
+  }
+
+  bool MakeShared(Image& image, int width, int height) {
+    image.image =
+        XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &image.segment, width, height);
+    if (!image.image) return false;
+    const std::size_t bytes = static_cast<std::size_t>(image.image->bytes_per_line) * height;
+    image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (image.segment.shmid < 0) return Undo(image);
+    image.segment.shmaddr = static_cast<char*>(shmat(image.segment.shmid, nullptr, 0));
+    if (image.segment.shmaddr == reinterpret_cast<char*>(-1)) {
+      shmctl(image.segment.shmid, IPC_RMID, nullptr);
+      return Undo(image);
+    }
+    image.image->data = image.segment.shmaddr;
+    image.segment.readOnly = False;
+    XShmAttach(display, &image.segment);
+    XSync(display, False);  // a remote server refuses here
+    // Gone with the last detach, even if the process dies.
+    shmctl(image.segment.shmid, IPC_RMID, nullptr);
+    if (g_output_failed) {
+      shmdt(image.segment.shmaddr);
+      image.image->data = nullptr;
+      return Undo(image);
+    }
+    image.shared = true;
+    return true;
+  }
+
+  bool Undo(Image& image) {
+    XDestroyImage(image.image);
+    image = Image{};
+    return false;
+  }
+
+  bool MakePlain(Image& image, int width, int height) {
+    image.image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (!image.image) return false;
+    image.image->data = static_cast<char*>(
+        std::malloc(static_cast<std::size_t>(image.image->bytes_per_line) * height));
+    return image.image->data ? true : Undo(image);
+  }
+
+  // The image's pixels are 0xAARRGGBB words in this machine's byte order.
+  bool Usable(const Image& image) const {
+    const XImage* i = image.image;
+    return i && i->bits_per_pixel == 32 && i->byte_order == LSBFirst;
+  }
+
+  bool Make(Image& image, int width, int height) {
+    if (use_shm && MakeShared(image, width, height) && Usable(image)) return true;
+    if (image.image) Free(image);
+    use_shm = false;  // the server would refuse the next one too
+    if (MakePlain(image, width, height) && Usable(image)) return true;
+    if (image.image) Free(image);
+    return false;
+  }
+
+  // Waits until the server has finished reading `image`.
+  void Await(Image& image) {
+    while (image.pending > 0) {
+      if (XPending(display) == 0) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&fd, 1, kPutPatienceMs) <= 0) {
+          // A failed put (its window destroyed) never completes: after a
+          // round trip every completion that will come has come.
+          XSync(display, False);
+          Drain();
+          if (image.pending > 0) image.pending = 0;
+        }
+        continue;
+      }
+      Drain();
+    }
+  }
+
+  void Drain() {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != completion_type) continue;
+      const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+      for (Image& image : images) {
+        if (image.shared && image.segment.shmseg == done.shmseg && image.pending > 0) {
+          --image.pending;
+        }
+      }
+    }
+  }
+
+  void PutImage(Image& image) {
+    XImage* i = image.image;
+    if (image.shared) {
+      XShmPutImage(display, window, gc, i, 0, 0, 0, 0, i->width, i->height, True);
+      ++image.pending;
+    } else {
+      XPutImage(display, window, gc, i, 0, 0, 0, 0, i->width, i->height);
+    }
+    XFlush(display);
+  }
+};
+
+X11Output::X11Output(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Output::~X11Output() = default;
+
+std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || window == 0) return nullptr;
+  Display* qt = QtDisplay();
+  if (!qt) return nullptr;
+  // Qt made the window on its own connection: have the server know it
+  // before ours names it. A plain round trip: no event of the program runs.
+  XSync(qt, False);
+  auto impl = std::make_unique<Impl>();
+  impl->display = XOpenDisplay(XDisplayString(qt));
+  if (!impl->display) return nullptr;
+  Impl& d = *impl;
+  ErrorGuard guard(d.display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(d.display, window, &attributes) || g_output_failed) return nullptr;
+  const Visual* v = attributes.visual;
+  if (v->c_class != TrueColor || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
+      v->blue_mask != 0xFF) {
+    return nullptr;
+  }
+  d.window = window;
+  d.visual = attributes.visual;
+  d.depth = attributes.depth;
+  d.gc = XCreateGC(d.display, window, 0, nullptr);
+  // Asking the server plainly first: Xlib's extension lookup complains on
+  // standard error about a missing extension.
+  int opcode = 0, event_base = 0, error_base = 0;
+  d.use_shm = !EnvOn("ZELV_NO_SHM") &&
+              XQueryExtension(d.display, "MIT-SHM", &opcode, &event_base, &error_base) &&
+              XShmQueryExtension(d.display);
+  if (d.use_shm) d.completion_type = XShmGetEventBase(d.display) + ShmCompletion;
+  return std::unique_ptr<X11Output>(new X11Output(std::move(impl)));
+}
+
+uint32_t* X11Output::Begin(int width, int height, std::ptrdiff_t* pitch) {
+  Impl& d = *impl_;
+  ErrorGuard guard(d.display);
+  // With shared memory the image not put last; the other is still shown.
+  d.lent = d.use_shm ? (d.last + 1) % 2 : 0;
+  Image& image = d.images[d.lent];
+  if (image.image && (image.image->width != width || image.image->height != height)) {
+    d.Free(image);
+    if (d.last == d.lent) d.last = -1;
+  }
+  if (!image.image && !d.Make(image, width, height)) return nullptr;
+  d.Await(image);
+  *pitch = image.image->bytes_per_line / 4;
+  return reinterpret_cast<uint32_t*>(image.image->data);
+}
+
+void X11Output::Put() {
+  Impl& d = *impl_;
+  if (d.lent < 0) return;
+  ErrorGuard guard(d.display);
+  d.PutImage(d.images[d.lent]);
+  d.last = d.lent;
+  d.lent = -1;
+}
+
+bool X11Output::PutAgain(int width, int height) {
+  Impl& d = *impl_;
+  if (d.last < 0) return false;
+  const XImage* last = d.images[d.last].image;
+  if (last->width != width || last->height != height) return false;
+  ErrorGuard guard(d.display);
+  d.PutImage(d.images[d.last]);
+  return true;
+}
+
+bool X11Output::SharesMemory() const {
+  return impl_->use_shm;
+}
+
+}  // namespace pf

@@ -1,0 +1,23 @@
+// Fuzz entry point for the BMP reader behind picture boxes and what the
+// graphics library makes of its result: any bytes as a BMP file image, then
+// copied into a new sprite and into an existing surface of another size.
+// Each call must give a bitmap or a refusal, never a crash.
+#include <cstdint>
+#include <cstdlib>
+
+#include "pf_bitmap.h"
+#include "zelv_api.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Started once, headless, and kept: starting per input would cost more
+  // than the input.
+  static const bool started = ZVInit(1, 0) == ZV_OK;
+  if (!started) std::abort();
+  const pf::Handle bitmap = pf::LoadBitmapFromBmp(data, size);
+  if (bitmap == 0) return 0;
+  const int32_t made = ZVCreateSprite(1, bitmap, 24, 17);
+  if (made < 0) std::abort();  // a decoded bitmap fits any surface
+  if (ZVCreateSurface(2, 5, 40) < 0 || ZVCopyBitmap(2, bitmap) < 0) std::abort();
+  pf::DeleteBitmap(bitmap);
+  return 0;
+}

@@ -1,0 +1,91 @@
+// The present's fast pixel loops against the plain one: random frames,
+// palettes, widths, pitches and scale factors through every loop this CPU
+// can run, and the destination must come out identical, borders untouched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "zv_convert.h"
+
+namespace {
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+struct Case {
+  int width, height, scale;
+};
+
+// Converts a random frame with `loop`; returns the destination (with a
+// margin right of each row block) and the kept indices.
+struct Result {
+  std::vector<uint32_t> dst;
+  std::vector<uint8_t> keep;
+};
+
+Result Convert(zv::ConvertLoop loop, const Case& c, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const int src_pitch = c.width + static_cast<int>(rng() % 40);
+  std::vector<uint8_t> src(static_cast<std::size_t>(src_pitch) * c.height);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  uint32_t table[256];
+  for (auto& t : table) t = rng();
+  const int dst_pitch = c.width * c.scale + 7;
+  Result r;
+  r.dst.assign(static_cast<std::size_t>(dst_pitch) * c.height * c.scale + 64, kUntouched);
+  r.keep.assign(static_cast<std::size_t>(c.width + 3) * c.height, 0xA5);
+  const zv::Conversion conv{src.data(), src_pitch, r.keep.data(), c.width + 3, r.dst.data(),
+                            dst_pitch,  c.width,   c.height,      c.scale,     table};
+  loop(conv);
+  return r;
+}
+
+TEST(ConvertTest, EveryLoopOfThisCpuMatchesThePlainOne) {
+  zv::NamedLoop loops[3];
+  const int n = zv::AvailableConvertLoops(loops);
+  ASSERT_STREQ(loops[n - 1].name, "plain");
+  std::printf("loops on this CPU:");
+  for (int i = 0; i < n; ++i) std::printf(" %s", loops[i].name);
+  std::printf("\n");
+  std::mt19937 rng(20261212);
+  std::vector<Case> cases = {{640, 480, 1}, {640, 480, 2}, {640, 8, 3}, {1, 1, 1},  {1, 3, 5},
+                             {63, 2, 1},    {64, 2, 1},    {65, 2, 1},  {7, 4, 16}, {9, 2, 17}};
+  for (int i = 0; i < 60; ++i) {
+    cases.push_back({1 + static_cast<int>(rng() % 300), 1 + static_cast<int>(rng() % 6),
+                     1 + static_cast<int>(rng() % 7)});
+  }
+  for (const Case& c : cases) {
+    const uint32_t seed = rng();
+    const Result want = Convert(zv::present_indexed_to_xrgb, c, seed);
+    for (int i = 0; i + 1 < n; ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << loops[i].name << " " << c.width << " x " << c.height << " scale " << c.scale);
+      const Result got = Convert(loops[i].loop, c, seed);
+      ASSERT_EQ(got.dst, want.dst);
+      ASSERT_EQ(got.keep, want.keep);
+    }
+  }
+}
+
+TEST(ConvertTest, PlainLoopScalesEachPixelAndLeavesTheRestAlone) {
+  const uint8_t src[2 * 2] = {0, 1, 2, 3};
+  const uint32_t table[256] = {10, 11, 12, 13};
+  std::vector<uint32_t> dst(7 * 4, kUntouched);
+  zv::present_indexed_to_xrgb({src, 2, nullptr, 0, dst.data(), 7, 2, 2, 2, table});
+  const uint32_t u = kUntouched;
+  const std::vector<uint32_t> want = {10, 10, 11, 11, u, u, u,  //
+                                      10, 10, 11, 11, u, u, u,  //
+                                      12, 12, 13, 13, u, u, u,  //
+                                      12, 12, 13, 13, u, u, u};
+  EXPECT_EQ(dst, want);
+}
+
+TEST(ConvertTest, PlainSettingPicksThePlainLoop) {
+  EXPECT_EQ(zv::PickConvertLoop(true), &zv::present_indexed_to_xrgb);
+  zv::NamedLoop loops[3];
+  zv::AvailableConvertLoops(loops);
+  EXPECT_EQ(zv::PickConvertLoop(false), loops[0].loop);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The present's pixel loops (see zv_convert.h). Each loop converts one
+// source row into the first destination row of its block, then copies that
+// row down for the rest of the block, so every row is looked up once.
+#include "zv_convert.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace zv {
+
+namespace {
+
+// The scale factors up to which the vector loops keep a pattern per phase;
+// beyond it the plain loop runs (no screen is 16 times the frame's size).
+constexpr int kMaxVectorScale = 16;
+
+// Converts output pixels [from, count) of a row by the plain rule.
+inline void PlainTail(const uint8_t* src, uint32_t* dst, int from, int count, int scale,
+                      const uint32_t* table) {
+  for (int o = from; o < count; ++o) dst[o] = table[src[o / scale]];
+}
+
+// Runs `row(src, dst)` for each source row, then keeps the indices and
+// repeats the converted row down the block.
+template <typename RowFn>
+void EachRow(const Conversion& c, RowFn row) {
+  const uint8_t* src = c.src;
+  uint8_t* keep = c.keep;
+  uint32_t* dst = c.dst;
+  const std::size_t row_bytes = static_cast<std::size_t>(c.width) * c.scale * 4;
+  for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += c.dst_pitch * c.scale) {
+    row(src, dst);
+    if (keep) {
+      std::memcpy(keep, src, static_cast<std::size_t>(c.width));
+      keep += c.keep_pitch;
+    }
+    for (int k = 1; k < c.scale; ++k) std::memcpy(dst + c.dst_pitch * k, dst, row_bytes);
+  }
+}
+
+// Where a run of output pixels starts in the source: pixel `q` and how many
+// of its `scale` copies lie before the run (`phase`).
+struct Cursor {
+  int q = 0;
+  int phase = 0;
+  void Advance(int pixels, int scale) {
+    phase += pixels;
+    while (phase >= scale) {
+      phase -= scale;
+      ++q;
+    }
+  }
+};
+
+__attribute__((target("avx2"))) void RowAvx2(const uint8_t* src, uint32_t* dst, int width,
+                                             int scale, const uint32_t* table,
+                                             const __m128i* patterns) {
+  const int count = width * scale;
+  const int table_step = 4;
+  int o = 0;
+  Cursor at;
+  // Each step reads source bytes q to q + 7, all inside the row.
+  for (; o + 8 <= count && at.q + 8 <= width; o += 8) {
+    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at.q));
+    if (scale > 1) bytes = _mm_shuffle_epi8(bytes, patterns[at.phase]);
+    const __m256i indices = _mm256_cvtepu8_epi32(bytes);
+    const __m256i colours =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), indices, table_step);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + o), colours);
+    at.Advance(8, scale);
+  }
+  PlainTail(src, dst, o, count, scale, table);
+}
+
+// The byte order that makes the two rounds of unpacking in RowVbmi come out
+// as sixteen consecutive pixels per register: lane k, group m, byte j holds
+// output pixel 16 m + 4 k + j.
+constexpr int OrderOf(int p) {
+  const int k = p / 16, m = (p / 4) % 4, j = p % 4;
+  return 16 * m + 4 * k + j;
+}
+
+// The table split into its four byte planes, each 256 bytes in four registers.
+struct Planes {
+  __m512i plane[4][4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Lookup(const __m512i* plane,
+                                                                             __m512i idx,
+                                                                             __mmask64 high) {
+  const __m512i low_half = _mm512_permutex2var_epi8(plane[0], idx, plane[1]);
+  const __m512i high_half = _mm512_permutex2var_epi8(plane[2], idx, plane[3]);
+  return _mm512_mask_blend_epi8(high, low_half, high_half);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_t* src,
+                                                                    uint32_t* dst, int width,
+                                                                    int scale, const Planes& t,
+                                                                    const __m512i* patterns) {
+  const int count = width * scale;
+  Cursor at;
+  for (int o = 0; o < count; o += 64) {
+    const int have = width - at.q;
+    const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(load, src + at.q);
+    // The zero-masking form: GCC 12 warns about the plain one's undefined start.
+    const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, patterns[at.phase], bytes);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b = Lookup(t.plane[0], idx, high);
+    const __m512i g = Lookup(t.plane[1], idx, high);
+    const __m512i r = Lookup(t.plane[2], idx, high);
+    const __m512i a = Lookup(t.plane[3], idx, high);
+    const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
+    const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
+    const __m512i out[4] = {
+        _mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
+        _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)};
+    for (int m = 0; m < 4; ++m) {
+      const int left = count - o - 16 * m;
+      if (left <= 0) break;
+      const __mmask16 store = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
+      _mm512_mask_storeu_epi32(dst + o + 16 * m, store, out[m]);
+    }
+    at.Advance(64, scale);
+  }
+}
+
+}  // namespace
+
+void present_indexed_to_xrgb(const Conversion& c) {
+  const int scale = c.scale;
+  const int count = c.width * scale;
+  const uint32_t* table = c.table;
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
+    if (scale == 1) {
+      for (int x = 0; x < count; ++x) dst[x] = table[src[x]];
+      return;
+    }
+    for (int x = 0, o = 0; o < count; ++x) {
+      const uint32_t v = table[src[x]];
+      for (int k = 0; k < scale; ++k) dst[o++] = v;
+    }
+  });
+}
+
+__attribute__((target("avx2"))) void present_indexed_to_xrgb_avx2(const Conversion& c) {
+  if (c.scale > kMaxVectorScale) return present_indexed_to_xrgb(c);
+  // Byte i of pattern `phase` picks the source byte of output pixel i.
+  __m128i patterns[kMaxVectorScale];
+  for (int phase = 0; phase < c.scale; ++phase) {
+    alignas(16) uint8_t p[16] = {};
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>((phase + i) / c.scale);
+    patterns[phase] = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
+    RowAvx2(src, dst, c.width, c.scale, c.table, patterns);
+  });
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void present_indexed_to_xrgb_vbmi(
+    const Conversion& c) {
+  if (c.scale > kMaxVectorScale) return present_indexed_to_xrgb(c);
+  Planes t;
+  for (int plane = 0; plane < 4; ++plane) {
+    alignas(64) uint8_t bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(c.table[i] >> (8 * plane));
+    for (int part = 0; part < 4; ++part)
+      t.plane[plane][part] = _mm512_load_si512(bytes + 64 * part);
+  }
+  // Byte p of pattern `phase` picks the source byte of the output pixel that
+  // position p stands for after the unpacking.
+  __m512i patterns[kMaxVectorScale];
+  for (int phase = 0; phase < c.scale; ++phase) {
+    alignas(64) uint8_t p[64];
+    for (int i = 0; i < 64; ++i) p[i] = static_cast<uint8_t>((phase + OrderOf(i)) / c.scale);
+    patterns[phase] = _mm512_load_si512(p);
+  }
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
+    RowVbmi(src, dst, c.width, c.scale, t, patterns);
+  });
+}
+
+int AvailableConvertLoops(NamedLoop out[3]) {
+  int n = 0;
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    out[n++] = {"avx512vbmi", present_indexed_to_xrgb_vbmi};
+  }
+  if (__builtin_cpu_supports("avx2")) out[n++] = {"avx2", present_indexed_to_xrgb_avx2};
+  out[n++] = {"plain", present_indexed_to_xrgb};
+  return n;
+}
+
+ConvertLoop PickConvertLoop(bool plain) {
+  if (plain) return present_indexed_to_xrgb;
+  NamedLoop loops[3];
+  AvailableConvertLoops(loops);
+  return loops[0].loop;
+}
+
+}  // namespace zv

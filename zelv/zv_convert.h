@@ -1,0 +1,47 @@
+// The present's pixel loops: palette indices through a colour table straight
+// into the image that goes to the screen, each pixel scaled by a whole
+// factor. Called by zv_present.cpp once per present; the tests call each
+// loop directly to hold the fast ones to the plain one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zv {
+
+// One present's pixels. The caller has checked every size: the loops trust
+// them. The destination holds width * scale x height * scale pixels.
+struct Conversion {
+  const uint8_t* src;
+  std::ptrdiff_t src_pitch;  // bytes
+  uint8_t* keep;             // a copy of the indices goes here; null for none
+  std::ptrdiff_t keep_pitch;
+  uint32_t* dst;
+  std::ptrdiff_t dst_pitch;  // pixels
+  int width;                 // source pixels
+  int height;
+  int scale;              // each source pixel becomes scale x scale pixels
+  const uint32_t* table;  // 256 colours as the destination stores them
+};
+
+using ConvertLoop = void (*)(const Conversion& c);
+
+// Each pixel through the table, one at a time.
+void present_indexed_to_xrgb(const Conversion& c);
+// Eight pixels per step with a gather from the table.
+void present_indexed_to_xrgb_avx2(const Conversion& c);
+// Sixty-four pixels per step: the table's bytes sit in vector registers and
+// a two-register byte permute looks up each of a colour's bytes.
+void present_indexed_to_xrgb_vbmi(const Conversion& c);
+
+// The loops this CPU can run, fastest first, ending with the plain one.
+struct NamedLoop {
+  const char* name;
+  ConvertLoop loop;
+};
+int AvailableConvertLoops(NamedLoop out[3]);
+
+// The fastest loop this CPU can run, or the plain one when `plain` is set.
+ConvertLoop PickConvertLoop(bool plain);
+
+}  // namespace zv
