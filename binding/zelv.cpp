@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,10 +15,12 @@
 
 namespace {
 
+// On stderr after the program's name, as Linux users expect of errors.
 [[noreturn]] void Fail(const std::string& what, const char* detail) {
   // The loader's reason holds paths, which may hold any byte.
   const std::string reason = pf::ConsoleText(detail ? detail : "unknown error");
-  std::fprintf(stderr, "%s: %s\n", pf::ConsoleText(what).c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", pf::ConsoleText(program_invocation_short_name).c_str(),
+               pf::ConsoleText(what).c_str(), reason.c_str());
   std::fflush(stderr);
   std::exit(1);
 }

@@ -12,6 +12,7 @@
 #include <list>
 #include <optional>
 
+#include "fc_faces.h"
 #include "gdi_objects.h"
 #include "gdi_sjis.h"
 #include FT_OUTLINE_H
@@ -55,26 +56,6 @@ int32_t RoundDiv(int64_t num, int64_t den) {
 
 // --- Face names --------------------------------------------------------
 
-struct Substitute {
-  const char* name;    // as the programs pass it, UTF-8
-  const char* family;  // what fontconfig is asked for
-  bool force_bold;
-};
-
-// The original platform's face names that programs pass, and what stands
-// in for them here. ASCII names compare without regard to case, as there.
-constexpr Substitute kSubstitutes[] = {
-    {"ＭＳ Ｐゴシック", "IPAPGothic", false}, {"ＭＳ Ｐ明朝", "IPAPMincho", false},
-    {"ＭＳ ゴシック", "IPAGothic", false},    {"ＭＳ 明朝", "IPAMincho", false},
-    {"system", "sans-serif", true},           {"terminal", "monospace", false},
-};
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 struct NameKey {
   std::string face;
   bool bold;
@@ -90,19 +71,10 @@ struct ResolvedFace {
   bool force_bold = false;
 };
 
+// The original platform's face names reach their stand-ins through our own
+// fontconfig file (fc_faces.h), loaded before the first question.
 std::optional<ResolvedFace> Match(const NameKey& key) {
-  std::string family;
-  bool force_bold = false;
-  std::string lower = AsciiLower(key.face);
-  for (const Substitute& s : kSubstitutes) {
-    if (lower == s.name) {
-      family = s.family;
-      force_bold = s.force_bold;
-      break;
-    }
-  }
-  if (family.empty()) family = key.face;
-
+  const std::string& family = key.face;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return std::nullopt;
   if (!family.empty())
@@ -117,11 +89,12 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback));
   if (key.charset == kShiftJisCharset)
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  bool bold = key.bold || force_bold;
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  // A face that is bold at any weight (System) asks for it here.
+  const bool force_bold = fc::AsksForBold(pattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -153,7 +126,7 @@ std::optional<ResolvedFace> FindFace(const NameKey& key) {
       return cache.front().second;
     }
   }
-  static const bool initialised = FcInit() == FcTrue;
+  static const bool initialised = fc::LoadFaceNames();
   if (!initialised) return std::nullopt;
   cache.emplace_front(key, Match(key));
   if (cache.size() > kNameCacheLimit) cache.pop_back();
@@ -350,13 +323,13 @@ GlyphBox RealFont::Measure(char32_t code) {
   if (owner == nullptr) return box;
   owner->SetAdvance(box);
   const FT_GlyphSlot slot = owner->face_->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return box;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return box;
   // The rendered bitmap covers the outline's control box rounded out to
-  // whole pixels; one pixel more on every side, and the bold's extra
-  // column, keep the box on the safe side of any rounding.
+  // whole pixels, a line thinner than a pixel included; one pixel more on
+  // every side, and the bold's extra column, keep the box on the safe side
+  // of any rounding.
   FT_BBox cbox;
   FT_Outline_Get_CBox(&slot->outline, &cbox);
-  if (cbox.xMin >= cbox.xMax || cbox.yMin >= cbox.yMax) return box;
   const int64_t x0 = (cbox.xMin >> 6) - 1, x1 = ((cbox.xMax + 63) >> 6) + 2;
   const int64_t y0 = (cbox.yMin >> 6) - 1, y1 = ((cbox.yMax + 63) >> 6) + 1;
   box.left = static_cast<int32_t>(x0);

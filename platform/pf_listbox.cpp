@@ -8,29 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fc_faces.h"
 #include "pf_handles.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
 
 namespace pf {
-
-namespace {
-
-// The original platform's face names, as fontconfig knows their stand-ins.
-QString SubstituteFace(const std::string& face) {
-  static const std::pair<const char*, const char*> kFaces[] = {
-      {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"},
-      {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"ＭＳ 明朝", "IPAMincho"},
-      {"System", "sans-serif"},          {"Terminal", "monospace"},
-  };
-  for (const auto& [from, to] : kFaces) {
-    if (face == from) return QString::fromUtf8(to);
-  }
-  return QString::fromStdString(face);
-}
-
-}  // namespace
 
 struct ListBox::Impl : public detail::FormControl<QListWidget> {};
 
@@ -46,11 +30,15 @@ ListBox::~ListBox() = default;
 
 void ListBox::SetFont(const FontSpec& wanted) {
   if (!impl_->widget) return;
-  QFont font(SubstituteFace(wanted.face));
+  // The original platform's face names through our fontconfig file, as the
+  // text layer asks for them.
+  const fc::Substitute face = fc::SubstituteFace(wanted.face);
+  QFont font(QString::fromStdString(face.family));
   // Points at the original platform's 96 dots per inch, so that a 9.75-point
   // face is 13 pixels high whatever the screen reports.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.points * 96.0 / 72.0))));
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(wanted.weight, 1, 1000)));
+  const int weight = face.bold ? std::max(wanted.weight, 700) : wanted.weight;
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   font.setItalic(wanted.italic);
   font.setUnderline(wanted.underline);
   font.setStrikeOut(wanted.strikeout);

@@ -112,6 +112,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
       names.push_back(name);
     }
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

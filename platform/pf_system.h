@@ -24,7 +24,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 bool MatchPattern(const std::string& pattern, const std::string& name);
 
 // Names (without folder) of the ordinary files in `folder` that match
-// `pattern`, in the order the folder lists them. Folders never match.
+// `pattern`, in byte order of the names (the same on every machine, unlike
+// the order the folder lists them). Folders never match.
 // Throws std::system_error when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
 

@@ -173,7 +173,54 @@ auto NamingFailures(const std::string& name, Step step) {
   }
 }
 
-// Everything but the message box; returns the message and sets `status`.
+// Steps from the existence test on, for one name that the user gave;
+// returns the message and sets `status`. Throws on failures of the file system.
+// `name_refusals`: the header refusals begin with "SourceName: ", for a list
+// of several files where the message alone would not say which one it was.
+std::string MakePaletteFile(const std::string& folder, const std::string& SourceName, int& status,
+                            bool name_refusals) {
+  status = 1;
+  if (!SourceExists(folder, SourceName)) {
+    return "ファイル名 " + SourceName + " のファイルが存在しません";
+  }
+
+  const std::string PaletteName = FormPaletteName(SourceName);
+
+  const std::vector<uint8_t> source_bytes = NamingFailures(SourceName, [&] {
+    return pf::ReadFileStart(PathInFolder(folder, SourceName), kPixelOffset);
+  });
+  MemorySource source(source_bytes.data(), source_bytes.size());
+  ReadSource(source);
+
+  if (const char* refusal = Refusal()) {
+    return name_refusals ? SourceName + ": " + refusal : refusal;
+  }
+
+  MemorySink file;
+  WritePaletteFile(file);
+  NamingFailures(PaletteName,
+                 [&] { pf::ReplaceFile(PathInFolder(folder, PaletteName), file.bytes); });
+
+  status = 0;
+  return "パレットファイル " + PaletteName + " を作成しました。";
+}
+
+// Runs `step`, which returns the message and sets `status`; a failure's
+// description becomes the message, with status 1.
+template <typename Step>
+std::string MessageOf(Step step, int& status) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    return std::strerror(ENOMEM);
+  } catch (const std::exception& e) {
+    status = 1;
+    return e.what();
+  }
+}
+
+// The input box's default name and answer, then the file it names.
 std::string Run(const std::string& program_folder_in, int& status) {
   status = 1;
   std::string ProgramFolder = program_folder_in;
@@ -190,28 +237,7 @@ std::string Run(const std::string& program_folder_in, int& status) {
   const std::string prompt = std::string("作成するファイルの名前を入れてください") + "\r\n" +
                              "現在のパス--" + ProgramFolder;
   const std::string SourceName = pf::InputBox(prompt, "ファイル名", default_name);
-
-  if (!SourceExists(ProgramFolder, SourceName)) {
-    return "ファイル名 " + SourceName + " のファイルが存在しません";
-  }
-
-  const std::string PaletteName = FormPaletteName(SourceName);
-
-  const std::vector<uint8_t> source_bytes = NamingFailures(SourceName, [&] {
-    return pf::ReadFileStart(PathInFolder(ProgramFolder, SourceName), kPixelOffset);
-  });
-  MemorySource source(source_bytes.data(), source_bytes.size());
-  ReadSource(source);
-
-  if (const char* refusal = Refusal()) return refusal;
-
-  MemorySink file;
-  WritePaletteFile(file);
-  NamingFailures(PaletteName,
-                 [&] { pf::ReplaceFile(PathInFolder(ProgramFolder, PaletteName), file.bytes); });
-
-  status = 0;
-  return "パレットファイル " + PaletteName + " を作成しました。";
+  return MakePaletteFile(ProgramFolder, SourceName, status, false);
 }
 
 }  // namespace
@@ -219,20 +245,36 @@ std::string Run(const std::string& program_folder_in, int& status) {
 int Main(const std::string& program_folder) {
   // Every failure ends in the one message box, never in a second one.
   int status = 1;
-  std::string message;
-  try {
-    message = Run(program_folder, status);
-  } catch (const std::bad_alloc&) {
-    message = std::strerror(ENOMEM);
-    status = 1;
-  } catch (const std::exception& e) {
-    message = e.what();
-    status = 1;
-  }
+  const std::string message = MessageOf([&] { return Run(program_folder, status); }, status);
   // A report that nobody saw (standard output closed, or the run ended by
   // SIGTERM or SIGINT) is no success.
   if (!pf::MsgBox(message, kTitle)) status = 1;
   return status;
+}
+
+int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
+  int worst = 0;
+  for (const std::string& name : names) {
+    int status = 1;
+    // Relative names are taken from the working folder, as for any command.
+    const std::string message =
+        MessageOf([&] { return MakePaletteFile("./", name, status, true); }, status);
+    // The names in the message may hold any byte; the terminal gets escapes.
+    const std::string line = pf::ConsoleText(message);
+    if (status == 0) {
+      std::fprintf(out, "%s\n", line.c_str());
+    } else {
+      std::fprintf(err, "swatchgen: %s\n", line.c_str());
+      worst = 1;
+    }
+  }
+  // A report that could not be written is a failure too (a full disk, a
+  // closed pipe): the caller would otherwise take the run for a success.
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "swatchgen: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return worst;
 }
 
 int Main() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,5 +119,11 @@ std::string PathInFolder(const std::string& folder, const std::string& name);
 int Main();
 // The same with the program's folder given, for running it in place.
 int Main(const std::string& program_folder);
+
+// The program with file names as arguments: no dialogs; each name, relative
+// to the working folder, gets its palette file. One line per name, the
+// message box's words: on `out` for a file written, on `err` (prefixed
+// "swatchgen: ") otherwise. Returns 0 when every file was written, else 1.
+int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* err);
 
 }  // namespace Module1

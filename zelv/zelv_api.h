@@ -2,7 +2,8 @@
 // exports and what they mean. Included by every zelv/*.cpp (definitions get
 // their C linkage and visibility from here), by the library's tests, and by
 // any C or C++ caller that links the library itself. It needs only its two
-// neighbours: zelv_types.h and the routine list zelv_routines.inc.
+// neighbours: zelv_types.h and the routine list zelv_routines.inc, installed
+// with it as <zelv/...> (pkg-config zelv, or CMake's Zelv::zelv).
 //
 // Surfaces
 //   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
@@ -114,10 +115,11 @@
 //   ZVEffectHalfBlt and ZVEffectAddBlt (the arguments of ZVBitBlt without
 //   flags) write, for source index s over destination index d, the palette
 //   entry nearest (as ZVColorMatch finds it) to the average of their colours
-//   (each of red, green and blue (s + d) / 2, rounded down) or to their sum
-//   (each channel at most 255). They look each pair up in a 256 x 256
-//   table, rebuilt at the next such blit whenever the palette in force has
-//   changed, by any routine or through ZVGetPalettePtr.
+//   (red, green and blue each the two values' sum halved, rounded down) or
+//   to their sum (each channel at most 255). They look each pair up in a
+//   256 x 256 table, rebuilt at the next such blit whenever the palette in
+//   force has changed, by any routine or through ZVGetPalettePtr; a rebuild
+//   costs some milliseconds.
 //   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
 //   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
 //   down) about its centre and draws it centred on the centre of the

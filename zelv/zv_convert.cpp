@@ -21,8 +21,9 @@ inline void PlainTail(const uint8_t* src, uint32_t* dst, int from, int count, in
   for (int o = from; o < count; ++o) dst[o] = table[src[o / scale]];
 }
 
-// Runs `row(src, dst)` for each source row, then keeps the indices and
-// repeats the converted row down the block.
+// Runs `row(src, dst, keep)` for each source row, then repeats the converted
+// row down the block. A row function that keeps the indices itself returns
+// true; otherwise they are copied here.
 template <typename RowFn>
 void EachRow(const Conversion& c, RowFn row) {
   const uint8_t* src = c.src;
@@ -30,9 +31,9 @@ void EachRow(const Conversion& c, RowFn row) {
   uint32_t* dst = c.dst;
   const std::size_t row_bytes = static_cast<std::size_t>(c.width) * c.scale * 4;
   for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += c.dst_pitch * c.scale) {
-    row(src, dst);
+    const bool kept = row(src, dst, keep);
     if (keep) {
-      std::memcpy(keep, src, static_cast<std::size_t>(c.width));
+      if (!kept) std::memcpy(keep, src, static_cast<std::size_t>(c.width));
       keep += c.keep_pitch;
     }
     for (int k = 1; k < c.scale; ++k) std::memcpy(dst + c.dst_pitch * k, dst, row_bytes);
@@ -40,35 +41,37 @@ void EachRow(const Conversion& c, RowFn row) {
 }
 
 // Where a run of output pixels starts in the source: pixel `q` and how many
-// of its `scale` copies lie before the run (`phase`).
+// of its `scale` copies lie before the run (`phase`). Each step moves on by
+// the same number of output pixels, split once into whole pixels and copies.
 struct Cursor {
-  int q = 0;
-  int phase = 0;
-  void Advance(int pixels, int scale) {
-    phase += pixels;
-    while (phase >= scale) {
+  Cursor(int step, int scale) : whole(step / scale), part(step % scale), scale(scale) {}
+  void Advance() {
+    q += whole;
+    phase += part;
+    if (phase >= scale) {
       phase -= scale;
       ++q;
     }
   }
+  int q = 0;
+  int phase = 0;
+  const int whole, part, scale;
 };
 
 __attribute__((target("avx2"))) void RowAvx2(const uint8_t* src, uint32_t* dst, int width,
                                              int scale, const uint32_t* table,
                                              const __m128i* patterns) {
   const int count = width * scale;
-  const int table_step = 4;
   int o = 0;
-  Cursor at;
+  Cursor at(8, scale);
   // Each step reads source bytes q to q + 7, all inside the row.
   for (; o + 8 <= count && at.q + 8 <= width; o += 8) {
     __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at.q));
     if (scale > 1) bytes = _mm_shuffle_epi8(bytes, patterns[at.phase]);
     const __m256i indices = _mm256_cvtepu8_epi32(bytes);
-    const __m256i colours =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), indices, table_step);
+    const __m256i colours = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), indices, 4);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + o), colours);
-    at.Advance(8, scale);
+    at.Advance();
   }
   PlainTail(src, dst, o, count, scale, table);
 }
@@ -95,15 +98,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Lookup(con
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_t* src,
-                                                                    uint32_t* dst, int width,
-                                                                    int scale, const Planes& t,
+                                                                    uint32_t* dst, uint8_t* keep,
+                                                                    int width, int scale,
+                                                                    const Planes& t,
                                                                     const __m512i* patterns) {
   const int count = width * scale;
-  Cursor at;
+  Cursor at(64, scale);
   for (int o = 0; o < count; o += 64) {
     const int have = width - at.q;
     const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
     const __m512i bytes = _mm512_maskz_loadu_epi8(load, src + at.q);
+    if (keep) _mm512_mask_storeu_epi8(keep + at.q, load, bytes);
     // The zero-masking form: GCC 12 warns about the plain one's undefined start.
     const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, patterns[at.phase], bytes);
     const __mmask64 high = _mm512_movepi8_mask(idx);
@@ -122,7 +127,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_
       const __mmask16 store = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
       _mm512_mask_storeu_epi32(dst + o + 16 * m, store, out[m]);
     }
-    at.Advance(64, scale);
+    at.Advance();
   }
 }
 
@@ -132,15 +137,16 @@ void present_indexed_to_xrgb(const Conversion& c) {
   const int scale = c.scale;
   const int count = c.width * scale;
   const uint32_t* table = c.table;
-  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst, uint8_t*) {
     if (scale == 1) {
       for (int x = 0; x < count; ++x) dst[x] = table[src[x]];
-      return;
+      return false;
     }
     for (int x = 0, o = 0; o < count; ++x) {
       const uint32_t v = table[src[x]];
       for (int k = 0; k < scale; ++k) dst[o++] = v;
     }
+    return false;
   });
 }
 
@@ -153,8 +159,9 @@ __attribute__((target("avx2"))) void present_indexed_to_xrgb_avx2(const Conversi
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>((phase + i) / c.scale);
     patterns[phase] = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
   }
-  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst, uint8_t*) {
     RowAvx2(src, dst, c.width, c.scale, c.table, patterns);
+    return false;
   });
 }
 
@@ -176,8 +183,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void present_indexed_to_x
     for (int i = 0; i < 64; ++i) p[i] = static_cast<uint8_t>((phase + OrderOf(i)) / c.scale);
     patterns[phase] = _mm512_load_si512(p);
   }
-  EachRow(c, [&](const uint8_t* src, uint32_t* dst) {
-    RowVbmi(src, dst, c.width, c.scale, t, patterns);
+  EachRow(c, [&](const uint8_t* src, uint32_t* dst, uint8_t* keep) {
+    // At factor 1 each step's source bytes are its own: they are kept as read.
+    RowVbmi(src, dst, c.scale == 1 ? keep : nullptr, c.width, c.scale, t, patterns);
+    return c.scale == 1;
   });
 }
 

@@ -41,8 +41,13 @@ bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, in
   return true;
 }
 
-int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
-                 int32_t sx, int32_t sy, BlitArea& out) {
+namespace {
+
+// ClipBlit's body, inlined into ZVBitBlt, which runs for every tile and
+// sprite of a frame.
+[[gnu::always_inline]] inline int32_t ClipRectangle(Library& lib, int32_t dst, int32_t x, int32_t y,
+                                                    int32_t w, int32_t h, int32_t src, int32_t sx,
+                                                    int32_t sy, BlitArea& out) {
   Surface* d = SurfaceOf(lib, dst);
   const Surface* s = SurfaceOf(lib, src);
   if (!d || !s) return ZV_ERR_BAD_SURFACE;
@@ -71,6 +76,13 @@ int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int
               static_cast<int>(cols.to - cols.from),
               static_cast<int>(rows.to - rows.from)};
   return ZV_OK;
+}
+
+}  // namespace
+
+int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                 int32_t sx, int32_t sy, BlitArea& out) {
+  return ClipRectangle(lib, dst, x, y, w, h, src, sx, sy, out);
 }
 
 bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot) {
@@ -128,7 +140,7 @@ ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
   zv::BlitArea area;
-  if (const int32_t bad = zv::ClipBlit(*lib, dst, x, y, w, h, src, sx, sy, area)) return bad;
+  if (const int32_t bad = zv::ClipRectangle(*lib, dst, x, y, w, h, src, sx, sy, area)) return bad;
   if (area.copy.width == 0) return ZV_OK;
   const int32_t key = flags == 0 ? area.source->key : zv::kNoKey;
   if (area.within_one_surface) return zv::BlitWithinSurface(*lib, area, key);

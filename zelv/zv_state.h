@@ -1,5 +1,6 @@
 // What libzelv.so holds between calls: the surfaces, the palette in force,
-// the display and the last presented frame. Shared by the zelv/*.cpp files
+// the display, the last presented frame and the effect blits' state; and
+// the checking halves the routines share. Shared by the zelv/*.cpp files
 // that implement the routines of zelv_api.h; nothing outside the library
 // sees it.
 #pragma once

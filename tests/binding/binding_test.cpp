@@ -98,7 +98,8 @@ TEST_F(BindingTest, SystemPathServesWhenTheFolderHasNone) {
 TEST_F(BindingTest, MissingLibraryStopsWithItsNameAndTheLoadersReason) {
   const ProbeRun run = Probe("");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "before 0\n");  // nothing after the failed call
+  EXPECT_EQ(run.out, "before 0\n");                       // nothing after the failed call
+  EXPECT_EQ(run.err.rfind("probe: ", 0), 0u) << run.err;  // after the program's name
   EXPECT_NE(run.err.find("libzelv.so"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot open shared object file"), std::string::npos) << run.err;
 }

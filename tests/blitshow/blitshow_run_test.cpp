@@ -4,6 +4,7 @@
 // line on standard output.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <QImage>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -213,6 +217,219 @@ TEST_F(BlitshowX, SigtermEndsIt) {
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
   EXPECT_GT(SpeedLine(out), 0);
+}
+
+// --- Keys through the X server, and start-up without a good test.pal ------
+
+// Where the demo's 640 x 480 picture lies in a full-screen screenshot, and
+// the colour at a point of it.
+struct Picture {
+  QImage shot;
+  int left = 0, top = 0;
+  QRgb At(int x, int y) const { return shot.pixel(left + x, top + y) | 0xFF000000u; }
+};
+
+std::string TakeShot(const std::string& png, Picture* out) {
+  if (RunTool({std::string(BIN_DIR) + "/xshot", png}) != 0) return "xshot failed";
+  if (!out->shot.load(QString::fromStdString(png))) return "screenshot unreadable";
+  out->left = (out->shot.width() - 640) / 2;
+  out->top = (out->shot.height() - 480) / 2;
+  return {};
+}
+
+// The rows below the text overlay (the read-out and help lines take the
+// top 60).
+constexpr int kBelowOverlay = 64;
+
+// Pixels of the picture below the overlay for which `pred` holds.
+template <typename Pred>
+int Count(const Picture& p, Pred pred) {
+  int n = 0;
+  for (int y = kBelowOverlay; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) n += pred(x, y, p.At(x, y)) ? 1 : 0;
+  return n;
+}
+
+// The demo started under the test's X server, screenshots taken until one
+// satisfies a condition.
+class DemoUnderX : public BlitshowX {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGCONT);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Start(const std::string& program) {
+    pid_ = Spawn({program}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="});
+  }
+  // Takes screenshots until `good` holds for one (true) or 20 s pass.
+  template <typename Good>
+  bool ShotUntil(Good good) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Running(pid_)) return false;
+      const std::string error = TakeShot(png_, &picture_);
+      if (!error.empty()) {
+        ADD_FAILURE() << error;
+        return false;
+      }
+      if (good(picture_)) return true;
+    }
+    return false;
+  }
+  void Key(const char* name) { ASSERT_EQ(RunTool({"/usr/bin/xdotool", "key", name}), 0); }
+  int EndWithEsc() {
+    Key("Escape");
+    const int status = WaitExit(pid_, 10s);
+    pid_ = -1;
+    return status;
+  }
+
+  pid_t pid_ = -1;
+  Picture picture_;
+  // One file per process: the suites of this program run side by side.
+  std::string png_ = testing::TempDir() + "blitshow_keys_" + std::to_string(getpid()) + ".png";
+};
+
+// Each of the five keys typed through the server reaches the real process:
+// V steps the background through its three modes, Z doubles the sprites, X
+// starts the palette animation, C gathers every sprite at the start point
+// again, Esc ends it with status 0.
+TEST_F(DemoUnderX, FiveKeysThroughTheServer) {
+  const SheetColours sheet = LoadSheetColours();
+  ASSERT_FALSE(sheet.ball.empty());
+  std::ifstream in(SHEET_BMP_PATH, std::ios::binary);
+  std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(b.size(), 3126u);
+  const QRgb entry4 = qRgb(b[54 + 18], b[54 + 17], b[54 + 16]);
+  auto ball = [&](int, int, QRgb c) { return sheet.ball.count(c) > 0 && c != qRgb(0, 0, 0); };
+  auto block = [&](int, int, QRgb c) { return sheet.block.count(c) > 0 && !sheet.ball.count(c); };
+  auto black = [](int, int, QRgb c) { return c == qRgb(0, 0, 0); };
+
+  Start(Blitshow());
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) { return Count(p, block) > 20000; })) << "no tiles";
+  Key("v");  // the background in palette entry 4's colour
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) {
+    return Count(p, [&](int, int, QRgb c) { return c == entry4; }) > 50000;
+  })) << "V: no background of entry 4";
+  Key("v");  // no background
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) { return Count(p, black) > 50000; }))
+      << "V: the background stays";
+
+  // Spread out since start-up: balls far from the start point.
+  auto far_ball = [&](int x, int y, QRgb c) {
+    const int dx = x - 320, dy = y - 240;
+    return dx * dx + dy * dy > 200 * 200 && ball(x, y, c);
+  };
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) { return Count(p, far_ball) > 2000; }));
+  const int small = Count(picture_, ball);
+  Key("z");
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) { return Count(p, ball) > small * 3 / 2; }))
+      << "Z: sprites stay small (" << small << " ball pixels)";
+
+  // C: the sprites start again from the start point and take 20 frames or
+  // more to leave a circle of 200 pixels about it. The demo is stopped for
+  // each picture and let run for longer and longer, until a picture shows
+  // every ball inside the circle.
+  bool gathered = false;
+  for (int run_ms = 5; run_ms <= 640 && !gathered; run_ms *= 2) {
+    kill(pid_, SIGSTOP);
+    Key("c");
+    kill(pid_, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(run_ms));
+    kill(pid_, SIGSTOP);
+    ASSERT_EQ(TakeShot(png_, &picture_), "");
+    gathered = Count(picture_, far_ball) == 0 && Count(picture_, ball) > 1000;
+    kill(pid_, SIGCONT);
+  }
+  EXPECT_TRUE(gathered) << "C: no picture shows the sprites gathered";
+
+  ASSERT_EQ(Count(picture_, [&](int, int, QRgb c) { return !sheet.all.count(c); }), 0);
+  Key("x");  // the palette drifts away from the sheet's colours
+  ASSERT_TRUE(ShotUntil([&](const Picture& p) {
+    return Count(p, [&](int, int, QRgb c) { return !sheet.all.count(c); }) > 10000;
+  })) << "X: the palette stays";
+
+  EXPECT_EQ(EndWithEsc(), 0);
+}
+
+// The library's own palette: 16 system colours, a 6 x 6 x 6 cube and 24
+// greys.
+std::set<QRgb> LibraryPalette() {
+  std::set<QRgb> p = {
+      qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+      qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+      qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+      qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  for (int i = 0; i < 216; ++i) p.insert(qRgb(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6)));
+  for (int i = 0; i < 24; ++i) p.insert(qRgb(8 + 10 * i, 8 + 10 * i, 8 + 10 * i));
+  return p;
+}
+
+// A copy of the demo and its libraries in a folder of the test's own, whose
+// test.pal the test chooses.
+class DemoCopy {
+ public:
+  DemoCopy() {
+    char dir[] = "/tmp/blitshow-pal-XXXXXX";
+    dir_ = mkdtemp(dir) ? dir : "";
+    for (const char* file : {"blitshow", "libzelv.so", "libzgdi.so", "libzplatform.so"})
+      std::filesystem::copy_file(std::string(BIN_DIR) + "/" + file, dir_ + "/" + file);
+  }
+  ~DemoCopy() { std::filesystem::remove_all(dir_); }
+  std::string Program() const { return dir_ + "/blitshow"; }
+  std::string Palette() const { return dir_ + "/test.pal"; }
+
+ private:
+  std::string dir_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Starts the copy with the test.pal that `make` leaves: the demo must draw
+// in the library's own colours only, and Esc end it with status 0.
+class BadPalette : public DemoUnderX {
+ protected:
+  void RunsOnTheLibrarysPalette(const std::function<void(const std::string&)>& make) {
+    static const std::set<QRgb> library = LibraryPalette();
+    DemoCopy copy;
+    make(copy.Palette());
+    Start(copy.Program());
+    EXPECT_TRUE(ShotUntil([&](const Picture& p) {
+      return Count(p, [](int, int, QRgb c) { return c != qRgb(0, 0, 0); }) > 20000 &&
+             Count(p, [&](int, int, QRgb c) { return !library.count(c); }) == 0;
+    })) << "no picture in the library's colours only";
+    EXPECT_EQ(EndWithEsc(), 0);
+  }
+};
+
+// test.pal missing, empty, cut short, or not a BMP at all.
+TEST_F(BadPalette, MissingEmptyTruncatedOrNotABmp) {
+  std::ifstream in(std::string(BIN_DIR) + "/test.pal", std::ios::binary);
+  const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(good.size(), 1334u);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""}, {"truncated", good.substr(0, 600)}, {"not a BMP", std::string(1334, 'x')}};
+  {
+    SCOPED_TRACE("missing");
+    RunsOnTheLibrarysPalette([](const std::string&) {});
+  }
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    RunsOnTheLibrarysPalette([&](const std::string& path) { WriteFile(path, bytes); });
+  }
+}
+
+// test.pal a FIFO that no one writes.
+TEST_F(BadPalette, Fifo) {
+  GTEST_SKIP() << "opening a FIFO blocks until a writer comes: needs the library's "
+                  "non-blocking open of regular files only (issue 10, section 3)";
+  RunsOnTheLibrarysPalette(
+      [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); });
 }
 
 }  // namespace

@@ -315,6 +315,36 @@ TEST(GdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
   DeleteObject(terminal);
 }
 
+// The original platform's face names draw as their stand-ins do (through
+// our fontconfig file), and not as a sibling face would.
+TEST(GdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
+  const struct {
+    const char* face;
+    const char* stand_in;
+    const char* sibling;
+  } cases[] = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho", "IPAPGothic"},
+      {"ＭＳ ゴシック", "IPAGothic", "IPAPGothic"},
+      {"ＭＳ 明朝", "IPAMincho", "IPAPMincho"},
+      {"terminal", "monospace", "serif"},
+  };
+  const std::string text = Sjis("Hello サイ");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    Inked original(MakeFont(20, c.face), text), stand_in(MakeFont(20, c.stand_in), text),
+        sibling(MakeFont(20, c.sibling), text);
+    int32_t unlike_stand_in = 0, differ = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 300; ++x) {
+        unlike_stand_in += original.canvas.at(x, y) != stand_in.canvas.at(x, y);
+        differ += original.canvas.at(x, y) != sibling.canvas.at(x, y);
+      }
+    EXPECT_EQ(unlike_stand_in, 0);
+    EXPECT_GT(differ, 10);
+  }
+}
+
 TEST(GdiTextOut, CountStopsAtTheTextsEnd) {
   const char with_nul[] = "AB\0CD";
   struct Case {
@@ -515,6 +545,73 @@ namespace {
 
 // A face without Japanese, asked for without the Japanese character set,
 // still draws Japanese: the missing characters come from a Japanese face.
+// Glyphs wholly off the surface are never rendered; the ones that reach it
+// must still land exactly. A window onto part of a wide surface (same pixels,
+// same pitch, its origin moved) must show what the whole surface shows there,
+// for thin glyphs at small sizes, bold and italic, and turned text.
+TEST(GdiTextOut, AWindowOntoTheSurfaceShowsTheSamePixels) {
+  constexpr int32_t kWide = 480, kTall = 240, kLeft = 170, kTop = 60, kW = 150, kH = 90;
+  const std::vector<uint8_t> palette = TestPalette();
+  const std::string text = "AbgjQ|W_-.,'" + Sjis("漢字_ｱｲ・ー") + "_y";
+  struct Case {
+    int32_t height, escapement, weight;
+    bool italic;
+    int face;
+  };
+  for (const Case c :
+       {Case{13, 0, 400, false, 1}, Case{-11, 0, 700, true, 0}, Case{40, 0, 400, true, 2},
+        Case{-70, 0, 700, false, 3}, Case{30, 300, 400, false, 2}, Case{24, 2700, 700, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << "height " << c.height << " escapement " << c.escapement);
+    std::vector<uint8_t> whole(kWide * kTall, kScene), part(kWide * kTall, kScene);
+    const std::intptr_t font = CreateFontA(c.height, 0, c.escapement, 0, c.weight, c.italic, 1, 0,
+                                           128, 0, 0, 0, 0, Sjis(kFaceNames[c.face]).c_str());
+    auto draw = [&](uint8_t* origin, int32_t w, int32_t h, int32_t x, int32_t y) {
+      const std::intptr_t dc = ZgCreateSurfaceDC(origin, w, h, kWide, palette.data());
+      const std::intptr_t previous = SelectObject(dc, font);
+      SetTextColor(dc, 0xFFFFFF);
+      Draw(dc, x, y, text);
+      SelectObject(dc, previous);
+      ZgDeleteSurfaceDC(dc);
+    };
+    for (int32_t x : {-40, 10, 60}) {
+      for (int32_t y : {20, 75}) {
+        std::fill(whole.begin(), whole.end(), kScene);
+        std::fill(part.begin(), part.end(), kScene);
+        draw(whole.data(), kWide, kTall, x, y);
+        draw(part.data() + kTop * kWide + kLeft, kW, kH, x - kLeft, y - kTop);
+        for (int32_t row = 0; row < kTall; ++row)
+          for (int32_t col = 0; col < kWide; ++col) {
+            const bool inside = row >= kTop && row < kTop + kH && col >= kLeft && col < kLeft + kW;
+            const uint8_t expected = inside ? whole[row * kWide + col] : kScene;
+            ASSERT_EQ(part[row * kWide + col], expected)
+                << "x " << x << " y " << y << " at " << col << ", " << row;
+          }
+      }
+    }
+    DeleteObject(font);
+  }
+}
+
+// Marks thinner than a pixel at a small size still ink their pixel, however
+// the layer decides which glyphs can reach the surface.
+TEST(GdiTextOut, ThinMarksAtSmallSizesInk) {
+  Canvas canvas(60, 40);
+  for (int32_t height : {13, -9, 11}) {
+    const std::intptr_t font = MakeFont(height, kFaceNames[1]);
+    const std::intptr_t previous = SelectObject(canvas.dc(), font);
+    SetTextColor(canvas.dc(), 0xFFFFFF);
+    SetBkMode(canvas.dc(), 1);
+    for (const char* mark : {"_", "-", ".", ",", "'", "|"}) {
+      canvas.Fill(kScene);
+      Draw(canvas.dc(), 5, 5, mark);
+      Canvas::Box box;
+      EXPECT_TRUE(canvas.Changed(&box)) << "'" << mark << "' at height " << height;
+    }
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(font);
+  }
+}
+
 TEST(GdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
   for (const char* face : {"System", "DejaVu Sans", "Terminal"}) {
     SCOPED_TRACE(face);

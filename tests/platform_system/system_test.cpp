@@ -136,12 +136,21 @@ TEST(FindFiles, OrdinaryFilesOnly) {
   fs::create_symlink("folder.bmp", dir.path() / "dirlink.bmp");
   fs::create_symlink("missing", dir.path() / "dangling.bmp");
 
-  std::vector<std::string> found = pf::FindFiles(dir.path().string(), "*.bmp");
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"a.bmp", "b.bmp", "link.bmp"}));
+  EXPECT_EQ(pf::FindFiles(dir.path().string(), "*.bmp"),
+            (std::vector<std::string>{"a.bmp", "b.bmp", "link.bmp"}));
   EXPECT_EQ(pf::FindFiles(dir.path().string() + "/", "c.txt"), std::vector<std::string>{"c.txt"});
   EXPECT_TRUE(pf::FindFiles(dir.path().string(), "").empty());
   EXPECT_TRUE(pf::FindFiles(dir.path().string(), "folder.bmp").empty());
+}
+
+// Byte order of the names, whatever order the folder lists them in: the
+// first match (swatchgen's proposed name) is the same on every machine.
+TEST(FindFiles, NamesInByteOrder) {
+  TempFolder dir;
+  const std::vector<std::string> sorted = {"10.bmp", "9.bmp", "B.bmp", "Z.bmp",
+                                           "_.bmp",  "a.bmp", "b.bmp", "\xC3\xA9.bmp"};
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) Touch(dir.path() / *it);
+  EXPECT_EQ(pf::FindFiles(dir.path().string(), "*.bmp"), sorted);
 }
 
 TEST(FindFiles, UnreadableFolderThrowsWithItsErrno) {

@@ -173,4 +173,32 @@ TEST(ListBox, FontFromTheOriginalFaceName) {
   EXPECT_TRUE(other.italic() && other.underline() && other.strikeOut());
 }
 
+// Each of the original platform's face names reaches the face that stands in
+// for it, through the fontconfig file that the text layer reads too.
+TEST(ListBox, EveryOriginalFaceNameHasItsStandIn) {
+  RecordingForm form;
+  pf::ListBox list(form, 120, 120, 3255, 3570);
+  auto info = [&](const char* face) {
+    pf::FontSpec wanted;
+    wanted.face = face;
+    wanted.points = 12;
+    wanted.weight = 400;
+    list.SetFont(wanted);
+    return QFontInfo(pf::ListBoxWidget(list.hWnd())->font());
+  };
+  const std::pair<const char*, const char*> faces[] = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho"},
+      {"ＭＳ ゴシック", "IPAGothic"},
+      {"ＭＳ 明朝", "IPAMincho"},
+  };
+  for (const auto& [face, family] : faces) {
+    const QFontInfo got = info(face);
+    EXPECT_EQ(got.family(), family) << face;
+    EXPECT_FALSE(got.bold()) << face;
+  }
+  EXPECT_TRUE(info("System").bold());
+  EXPECT_TRUE(info("Terminal").fixedPitch());
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 #endif
 
 #ifdef ZELV_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime (sanitizer/allocator_interface.h, which g++
+// does not ship).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace test_support {

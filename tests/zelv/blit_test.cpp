@@ -9,46 +9,25 @@
 
 namespace {
 
+using zelv_test::ClipCase;
 using zelv_test::Headless;
+using zelv_test::kKey;
+using zelv_test::kSrcH;
+using zelv_test::kSrcW;
+using zelv_test::MakeSource;
 using zelv_test::Paint;
 using zelv_test::Pixels;
+using zelv_test::Rect;
+using zelv_test::SourcePixel;
 
 using BlitTest = Headless;
 
-// A source of 7 x 5 distinct indices (10 + 7y + x), key index 99 on a
-// diagonal: odd sizes and an asymmetric picture show flips, swaps and
-// off-by-one rows at once.
-constexpr int kSrcW = 7, kSrcH = 5;
-constexpr uint8_t kKey = 99;
-uint8_t SourcePixel(int x, int y) {
-  return x == y ? kKey : static_cast<uint8_t>(10 + 7 * y + x);
-}
-
-void MakeSource(int32_t n) {
-  ASSERT_EQ(ZVCreateSurface(n, kSrcW, kSrcH), ZV_OK);
-  Paint(n, SourcePixel);
-}
-
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-
-// What a blit must leave on a 20 x 12 destination that was all `bg`.
+// What a blit must leave on a destination that was all `bg`.
 std::vector<uint8_t> Model(int dw, int dh, uint8_t bg, Rect clip, int x, int y, int w, int h,
                            int sx, int sy, bool keyed) {
-  std::vector<uint8_t> out(static_cast<std::size_t>(dw) * dh, bg);
-  for (int py = 0; py < dh; ++py) {
-    for (int px = 0; px < dw; ++px) {
-      if (px < x || px >= x + w || py < y || py >= y + h) continue;
-      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
-      const int qx = px - x + sx, qy = py - y + sy;
-      if (qx < 0 || qx >= kSrcW || qy < 0 || qy >= kSrcH) continue;
-      const uint8_t v = SourcePixel(qx, qy);
-      if (keyed && v == kKey) continue;
-      out[py * dw + px] = v;
-    }
-  }
-  return out;
+  return zelv_test::RectModel(std::vector<uint8_t>(static_cast<std::size_t>(dw) * dh, bg), dw, dh,
+                              clip, x, y, w, h, sx, sy, keyed,
+                              [](uint8_t s, uint8_t) { return s; });
 }
 
 TEST_F(BlitTest, OpaqueAndKeyedCopiesArePixelExact) {
@@ -74,34 +53,10 @@ TEST_F(BlitTest, SurfaceWithoutKeyCopiesEveryPixelWithFlagsZero) {
 }
 
 TEST_F(BlitTest, ClipRectanglesAndBoundsCutEveryBlit) {
-  struct Case {
-    const char* what;
-    Rect clip;  // as set; {0,0,0,0} with set=false means none
-    bool set;
-    int x, y, w, h, sx, sy;
-  };
-  const Case cases[] = {
-      {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
-      {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
-      {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
-      {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
-      {"wholly left", {}, false, -7, 0, 7, 5, 0, 0},
-      {"wholly below", {}, false, 0, 12, 7, 5, 0, 0},
-      {"starts exactly at the right edge", {}, false, 20, 0, 7, 5, 0, 0},
-      {"clip partly outside the surface", {-5, -5, 6, 40}, true, 0, 0, 7, 5, 0, 0},
-      {"clip wholly outside the surface", {25, 0, 40, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"empty clip (left == right)", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"inverted clip", {10, 8, 2, 1}, true, 0, 0, 7, 5, 0, 0},
-      {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
-      {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
-      {"source wholly outside", {}, false, 0, 0, 7, 5, 7, 0},
-      {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
-      {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
-  };
   MakeSource(1);
   ASSERT_EQ(ZVSetColorKey(1, kKey), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(2, 20, 12), ZV_OK);
-  for (const Case& c : cases) {
+  for (const ClipCase& c : zelv_test::kClipCases) {
     for (int keyed = 0; keyed < 2; ++keyed) {
       SCOPED_TRACE(std::string(c.what) + (keyed ? ", keyed" : ", opaque"));
       ZVClear(2, 0, 0);

@@ -18,9 +18,15 @@
 
 namespace {
 
+using zelv_test::ClipCase;
 using zelv_test::Headless;
+using zelv_test::kKey;
+using zelv_test::kSrcH;
+using zelv_test::kSrcW;
 using zelv_test::Paint;
 using zelv_test::Pixels;
+using zelv_test::Rect;
+using zelv_test::SourcePixel;
 
 // Effects drawn on surface 2 from surface 1, prepared for surface 2.
 class EffectsTest : public Headless {
@@ -33,45 +39,13 @@ class EffectsTest : public Headless {
   static constexpr int kDstW = 20, kDstH = 12;
 };
 
-// A source of 7 x 5 distinct indices (10 + 7y + x), key index 99 on a
-// diagonal, as the blit tests use.
-constexpr int kSrcW = 7, kSrcH = 5;
-constexpr uint8_t kKey = 99;
-uint8_t SourcePixel(int x, int y) {
-  return x == y ? kKey : static_cast<uint8_t>(10 + 7 * y + x);
-}
-
-void MakeSource(int32_t n) {
-  ASSERT_EQ(ZVCreateSurface(n, kSrcW, kSrcH), ZV_OK);
-  Paint(n, SourcePixel);
+// The blit tests' source, keyed.
+void MakeKeyedSource(int32_t n) {
+  zelv_test::MakeSource(n);
   ASSERT_EQ(ZVSetColorKey(n, kKey), ZV_OK);
 }
 
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-
 using Mix = std::function<uint8_t(uint8_t source, uint8_t destination)>;
-
-// What a rectangle effect blit from the 7 x 5 source must leave on a
-// destination that held `before`: each visible, unkeyed source pixel s over
-// destination pixel d becomes mix(s, d).
-std::vector<uint8_t> RectModel(std::vector<uint8_t> out, int dw, int dh, Rect clip, int x, int y,
-                               int w, int h, int sx, int sy, const Mix& mix) {
-  for (int py = 0; py < dh; ++py) {
-    for (int px = 0; px < dw; ++px) {
-      if (px < x || px >= x + w || py < y || py >= y + h) continue;
-      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
-      const int qx = px - x + sx, qy = py - y + sy;
-      if (qx < 0 || qx >= kSrcW || qy < 0 || qy >= kSrcH) continue;
-      const uint8_t s = SourcePixel(qx, qy);
-      if (s == kKey) continue;
-      uint8_t& d = out[py * dw + px];
-      d = mix(s, d);
-    }
-  }
-  return out;
-}
 
 std::vector<ZVPaletteEntry> Palette() {
   std::vector<ZVPaletteEntry> p(256);
@@ -113,44 +87,29 @@ std::vector<uint8_t> Reversed() {
 }
 
 TEST_F(EffectsTest, RectangleEffectsAreClippedAndSkipKeyedPixels) {
-  struct Case {
-    const char* what;
-    Rect clip;
-    bool set;
-    int x, y, w, h, sx, sy;
-  };
-  const Case cases[] = {
-      {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
-      {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
-      {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
-      {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
-      {"empty clip", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
-      {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
-      {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
-      {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
-      {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
-  };
-  MakeSource(1);
+  MakeKeyedSource(1);
   const std::vector<uint8_t> table = Reversed();
   const std::vector<ZVPaletteEntry> palette = Palette();
   struct Effect {
     const char* what;
-    std::function<int32_t(const Case&)> call;
+    std::function<int32_t(const ClipCase&)> call;
     Mix mix;
   };
   const Effect effects[] = {
       {"table",
-       [&](const Case& c) {
+       [&](const ClipCase& c) {
          return ZVEffectTableBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy, table.data());
        },
        [&](uint8_t s, uint8_t) { return table[s]; }},
-      {"half", [](const Case& c) { return ZVEffectHalfBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
+      {"half",
+       [](const ClipCase& c) { return ZVEffectHalfBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
        HalfModel(palette)},
-      {"add", [](const Case& c) { return ZVEffectAddBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
+      {"add",
+       [](const ClipCase& c) { return ZVEffectAddBlt(2, c.x, c.y, c.w, c.h, 1, c.sx, c.sy); },
        AddModel(palette)},
   };
   for (const Effect& e : effects) {
-    for (const Case& c : cases) {
+    for (const ClipCase& c : zelv_test::kClipCases) {
       SCOPED_TRACE(std::string(e.what) + ": " + c.what);
       // A destination of many colours, so that blending shows its pairs.
       Paint(2, [](int x, int y) { return (x * 37 + y * 91) % 256; });
@@ -162,8 +121,8 @@ TEST_F(EffectsTest, RectangleEffectsAreClippedAndSkipKeyedPixels) {
       }
       const Rect clip = c.set ? c.clip : Rect{0, 0, kDstW, kDstH};
       EXPECT_EQ(e.call(c), ZV_OK);
-      EXPECT_EQ(Pixels(2),
-                RectModel(before, kDstW, kDstH, clip, c.x, c.y, c.w, c.h, c.sx, c.sy, e.mix));
+      EXPECT_EQ(Pixels(2), zelv_test::RectModel(before, kDstW, kDstH, clip, c.x, c.y, c.w, c.h,
+                                                c.sx, c.sy, true, e.mix));
     }
   }
 }
@@ -367,7 +326,7 @@ TEST_F(EffectsTest, TurnsByAnyAngleMatchAFloatingPointModel) {
       {100, {0, 0, 20, 12}, 15, 8, 0, 0, 7, 5},   // off the bottom right
       {25, {0, 0, 20, 12}, 6, 3, -2, -1, 9, 7},   // source rectangle past the source
   };
-  MakeSource(1);
+  MakeKeyedSource(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle << " at " << c.x << "," << c.y);
     ASSERT_EQ(ZVFillMemory(2, 0), ZV_OK);
@@ -393,7 +352,7 @@ TEST_F(EffectsTest, TurnWithinOneSurfaceReadsTheOldPixels) {
 }
 
 TEST_F(EffectsTest, ExtremeCoordinatesNeitherCrashNorDraw) {
-  MakeSource(1);
+  MakeKeyedSource(1);
   const int32_t big = INT32_MAX, small = INT32_MIN;
   const std::vector<uint8_t> table = Reversed();
   for (const int angle : {0, 45, 90, 179, big, small}) {
@@ -413,7 +372,7 @@ TEST_F(EffectsTest, ExtremeCoordinatesNeitherCrashNorDraw) {
 }
 
 TEST_F(EffectsTest, PreparedStateAndBadArgumentsAreRefusedAndChangeNothing) {
-  MakeSource(1);
+  MakeKeyedSource(1);
   ASSERT_EQ(ZVCreateSurface(3, kDstW, kDstH), ZV_OK);
   Paint(2, [](int x, int y) { return x + y; });
   const std::vector<uint8_t> two = Pixels(2);

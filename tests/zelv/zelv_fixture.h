@@ -1,5 +1,6 @@
 // Shared helpers for the graphics library's tests: a started library on a
-// headless display, reading and writing surfaces, and tiny BMP images.
+// headless display, reading and writing surfaces, a source picture with a
+// per-pixel model of rectangle blits from it, and tiny BMP images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +40,74 @@ void Paint(int32_t surface, F f) {
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) p[y * pitch + x] = static_cast<uint8_t>(f(x, y));
   }
+}
+
+// A source of 7 x 5 distinct indices (10 + 7y + x), key index 99 on a
+// diagonal: odd sizes and an asymmetric picture show flips, swaps and
+// off-by-one rows at once.
+constexpr int kSrcW = 7, kSrcH = 5;
+constexpr uint8_t kKey = 99;
+inline uint8_t SourcePixel(int x, int y) {
+  return x == y ? kKey : static_cast<uint8_t>(10 + 7 * y + x);
+}
+
+// Surface n as that source, without a key.
+inline void MakeSource(int32_t n) {
+  ASSERT_EQ(ZVCreateSurface(n, kSrcW, kSrcH), ZV_OK);
+  Paint(n, SourcePixel);
+}
+
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+
+// Blits onto a 20 x 12 destination that its clip rectangle and the bounds
+// of both surfaces cut in every way, from the 7 x 5 source.
+struct ClipCase {
+  const char* what;
+  Rect clip;  // as set; with set false, none (the whole surface)
+  bool set;
+  int x, y, w, h, sx, sy;
+};
+inline constexpr ClipCase kClipCases[] = {
+    {"whole, no clip", {}, false, 2, 3, 7, 5, 0, 0},
+    {"clip inside", {4, 3, 8, 6}, true, 2, 2, 7, 5, 0, 0},
+    {"off the left and top", {}, false, -3, -2, 7, 5, 0, 0},
+    {"off the right and bottom", {}, false, 16, 9, 7, 5, 0, 0},
+    {"wholly left", {}, false, -7, 0, 7, 5, 0, 0},
+    {"wholly below", {}, false, 0, 12, 7, 5, 0, 0},
+    {"starts exactly at the right edge", {}, false, 20, 0, 7, 5, 0, 0},
+    {"clip partly outside the surface", {-5, -5, 6, 40}, true, 0, 0, 7, 5, 0, 0},
+    {"clip wholly outside the surface", {25, 0, 40, 12}, true, 0, 0, 7, 5, 0, 0},
+    {"empty clip (left == right)", {5, 0, 5, 12}, true, 0, 0, 7, 5, 0, 0},
+    {"inverted clip", {10, 8, 2, 1}, true, 0, 0, 7, 5, 0, 0},
+    {"source rectangle past the source", {}, false, 1, 1, 10, 10, 3, 2},
+    {"negative source position", {}, false, 5, 5, 7, 5, -2, -3},
+    {"source wholly outside", {}, false, 0, 0, 7, 5, 7, 0},
+    {"zero size", {}, false, 0, 0, 0, 5, 0, 0},
+    {"clip and both edges at once", {1, 1, 19, 11}, true, -4, 8, 7, 5, 1, 1},
+};
+
+// What a rectangle blit of w x h from (sx, sy) of the 7 x 5 source to
+// (x, y) must leave on a dw x dh destination that held `out`: each visible
+// source pixel s over destination pixel d becomes mix(s, d); with `keyed`,
+// pixels of index kKey leave d as it was.
+template <typename Mix>
+std::vector<uint8_t> RectModel(std::vector<uint8_t> out, int dw, int dh, Rect clip, int x, int y,
+                               int w, int h, int sx, int sy, bool keyed, Mix mix) {
+  for (int py = 0; py < dh; ++py) {
+    for (int px = 0; px < dw; ++px) {
+      if (px < x || px >= x + w || py < y || py >= y + h) continue;
+      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+      const int qx = px - x + sx, qy = py - y + sy;
+      if (qx < 0 || qx >= kSrcW || qy < 0 || qy >= kSrcH) continue;
+      const uint8_t v = SourcePixel(qx, qy);
+      if (keyed && v == kKey) continue;
+      uint8_t& d = out[py * dw + px];
+      d = mix(v, d);
+    }
+  }
+  return out;
 }
 
 inline void Put16(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {

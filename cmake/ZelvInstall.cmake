@@ -1,0 +1,28 @@
+# Where things are installed, and the one rule for installing a program.
+# Included by the top-level CMakeLists.txt; used by each program's folder.
+#
+#   ${libdir}/zelvane/   the programs, libzelv.so, the platform libraries,
+#                        test.pal (the programs look beside themselves)
+#   ${bindir}/PROGRAM    relative links into it, so that any prefix and
+#                        DESTDIR work
+set(ZELV_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/zelvane)
+set(ZELV_LINK_DIR ${CMAKE_BINARY_DIR}/install-links)
+
+# Installs program `target` into the private folder and its link into the
+# bin folder. The link is made in the build tree and installed as it is, so
+# that install_manifest.txt lists it and uninstalling removes it.
+function(zelv_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${ZELV_PRIVATE_DIR})
+  file(RELATIVE_PATH to_private /${CMAKE_INSTALL_BINDIR} /${ZELV_PRIVATE_DIR})
+  file(MAKE_DIRECTORY ${ZELV_LINK_DIR})
+  file(CREATE_LINK ${to_private}/${target} ${ZELV_LINK_DIR}/${target} SYMBOLIC)
+  install(FILES ${ZELV_LINK_DIR}/${target} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# cmake --build BUILD --target uninstall: removes what the last install
+# listed in install_manifest.txt, then the private folder if it is empty.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing the installed files"
+  VERBATIM)

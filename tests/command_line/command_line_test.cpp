@@ -1,0 +1,257 @@
+// The three programs' command lines, run as processes: --help, --version,
+// refused arguments, swatchgen's file arguments, blitshow --windowed. The
+// programs are those of the build, or of the folder in ZELV_TEST_BIN_DIR
+// (the install tests point it at an installed or unpacked bin folder).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZELV_TEST_BIN_DIR");
+  return dir && *dir ? dir : BIN_DIR;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh working folder with the fixtures: good.bmp (8-bit), deep.bmp
+// (24-bit), text.bmp (no BMP at all), sub/pic.bmp and -dash.bmp.
+class Folder {
+ public:
+  Folder() {
+    path_ = fs::temp_directory_path() /
+            ("zelv-cmdline-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+    fs::remove_all(path_);
+    fs::create_directories(path_ / "sub");
+    const std::string sheet = ReadAll(SHEET_BMP_PATH);
+    std::string deep = sheet;
+    deep[28] = 24;
+    WriteAll(path_ / "good.bmp", sheet);
+    WriteAll(path_ / "sub/pic.bmp", sheet);
+    WriteAll(path_ / "-dash.bmp", sheet);
+    WriteAll(path_ / "deep.bmp", deep);
+    WriteAll(path_ / "text.bmp", "not a picture\n");
+  }
+  ~Folder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+struct Outcome {
+  int status = -1;  // exit status; -1 killed after the time limit, -2 by a signal
+  std::string out, err;
+};
+
+// Starts BIN_DIR/program with `args` in `cwd`, headless; returns its pid.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+            const fs::path& out, const fs::path& err) {
+  const std::string exe = BinDir() + "/" + program;
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(cwd.c_str()) != 0) _exit(126);
+  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(o, 1);
+  dup2(e, 2);
+  const int null = open("/dev/null", O_RDONLY);
+  dup2(null, 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("ZELV_WINDOWED");
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(127);
+}
+
+int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    std::this_thread::sleep_for(10ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd) {
+  const fs::path out = cwd / ".out", err = cwd / ".err";
+  Outcome run;
+  run.status = WaitExit(Start(program, args, cwd, out, err), 20s);
+  run.out = ReadAll(out);
+  run.err = ReadAll(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+struct Case {
+  const char* program;
+  std::vector<std::string> args;
+  int status;
+  std::string out;                   // exact standard output; "Usage: *" only its start
+  std::string err;                   // exact standard error; "PROGRAM: *" one line with that start
+  std::vector<const char*> written;  // palette files that must exist afterwards (1334 bytes)
+  std::vector<const char*> absent;   // files that must not exist afterwards
+};
+
+const std::string kVersion = " " ZELV_VERSION "\n";
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const char* p : {"blitshow", "swatchgen", "modelist"}) {
+    const std::string name = p;
+    cases.push_back({p, {"--help"}, 0, "Usage: " + name + " *", "", {}, {}});
+    cases.push_back({p, {"--version"}, 0, name + kVersion, "", {}, {}});
+    cases.push_back({p, {"--bogus"}, 2, "", name + ": *", {}, {}});
+    cases.push_back({p, {"-x"}, 2, "", name + ": *", {}, {}});
+    // --help wins over what follows it, as in GNU programs.
+    cases.push_back({p, {"--help", "--bogus"}, 0, "Usage: " + name + " *", "", {}, {}});
+  }
+  cases.push_back({"blitshow", {"extra"}, 2, "", "blitshow: *", {}, {}});
+  cases.push_back({"modelist", {"extra"}, 2, "", "modelist: *", {}, {}});
+  cases.push_back({"swatchgen", {"good.bmp", "--bogus"}, 2, "", "swatchgen: *", {}, {"good.pal"}});
+
+  const std::string made = "パレットファイル ";
+  const std::string done = " を作成しました。\n";
+  cases.push_back({"swatchgen", {"good.bmp"}, 0, made + "good.pal" + done, "", {"good.pal"}, {}});
+  cases.push_back({"swatchgen",
+                   {"sub/pic.bmp"},
+                   0,
+                   made + "sub/pic.pal" + done,
+                   "",
+                   {"sub/pic.pal"},
+                   {"pic.pal"}});
+  cases.push_back(
+      {"swatchgen", {"--", "-dash.bmp"}, 0, made + "-dash.pal" + done, "", {"-dash.pal"}, {}});
+  cases.push_back({"swatchgen",
+                   {"missing.bmp"},
+                   1,
+                   "",
+                   "swatchgen: ファイル名 missing.bmp のファイルが存在しません\n",
+                   {},
+                   {"missing.pal"}});
+  cases.push_back({"swatchgen",
+                   {"text.bmp"},
+                   1,
+                   "",
+                   "swatchgen: text.bmp: BMPヘッダではありません\n",
+                   {},
+                   {"text.pal"}});
+  cases.push_back({"swatchgen",
+                   {"deep.bmp"},
+                   1,
+                   "",
+                   "swatchgen: deep.bmp: これは256色BMPファイルでは有りません\n",
+                   {},
+                   {"deep.pal"}});
+  // A control character in a name reaches the terminal as an escape.
+  cases.push_back({"swatchgen",
+                   {"bell\a.bmp"},
+                   1,
+                   "",
+                   "swatchgen: ファイル名 bell\\x07.bmp のファイルが存在しません\n",
+                   {},
+                   {}});
+  // One failure among several: the others are still written, the status is 1.
+  cases.push_back({"swatchgen",
+                   {"good.bmp", "missing.bmp", "sub/pic.bmp"},
+                   1,
+                   made + "good.pal" + done + made + "sub/pic.pal" + done,
+                   "swatchgen: ファイル名 missing.bmp のファイルが存在しません\n",
+                   {"good.pal", "sub/pic.pal"},
+                   {}});
+  return cases;
+}
+
+void ExpectText(const std::string& actual, const std::string& expected, const char* what) {
+  if (expected.size() > 1 && expected.substr(expected.size() - 2) == " *") {
+    const std::string start = expected.substr(0, expected.size() - 2);
+    EXPECT_EQ(actual.rfind(start, 0), 0u) << what << ": " << actual;
+    if (std::string(what) == "stderr") {
+      EXPECT_EQ(actual.find('\n'), actual.size() - 1) << what << " is not one line: " << actual;
+    }
+  } else {
+    EXPECT_EQ(actual, expected) << what;
+  }
+}
+
+TEST(CommandLine, EveryCase) {
+  for (const Case& c : Cases()) {
+    std::string shown = c.program;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    Folder folder;
+    const Outcome run = RunProgram(c.program, c.args, folder.path());
+    EXPECT_EQ(run.status, c.status);
+    ExpectText(run.out, c.out, "stdout");
+    ExpectText(run.err, c.err, "stderr");
+    for (const char* name : c.written) {
+      EXPECT_EQ(ReadAll(folder.path() / name).size(), 1334u) << name;
+    }
+    for (const char* name : c.absent) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  }
+}
+
+// A palette file written but not reported (standard output is full) is no
+// success.
+TEST(CommandLine, SwatchgenUnwritableReportFails) {
+  Folder folder;
+  const std::string command = "cd '" + folder.path().string() + "' && '" + BinDir() +
+                              "/swatchgen' good.bmp >/dev/full 2>.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadAll(folder.path() / ".err").rfind("swatchgen: standard output: ", 0), 0u);
+}
+
+// The window programs start headless (from an installed tree too, where
+// they must find their libraries beside themselves) and end on SIGTERM;
+// --windowed runs the demo as ZELV_WINDOWED=1 does.
+TEST(CommandLine, WindowProgramsRunHeadless) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"blitshow"}, {"blitshow", "--windowed"}, {"modelist"}};
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run.size() > 1 ? run[0] + " " + run[1] : run[0]);
+    Folder folder;
+    const std::vector<std::string> args(run.begin() + 1, run.end());
+    const fs::path err = folder.path() / "e";
+    const pid_t pid = Start(run[0], args, folder.path(), folder.path() / "o", err);
+    std::this_thread::sleep_for(1500ms);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadAll(err);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadAll(err);
+  }
+}
+
+}  // namespace
