@@ -38,7 +38,7 @@ void* OpenLibrary(const char* file) {
   return handle;
 }
 
-void* Resolve(const char* file, const char* name) {
+void* FindRoutine(const char* file, const char* name) {
   static void* zelv = nullptr;
   static void* gdi = nullptr;
   void*& handle = std::string(file) == "libzelv.so" ? zelv : gdi;
@@ -51,18 +51,18 @@ void* Resolve(const char* file, const char* name) {
 
 }  // namespace
 
-#define ZV_ROUTINE(ret, name, params, args)                                               \
-  ret Zelv::name params {                                                                 \
-    static const auto fn = reinterpret_cast<ret(*) params>(Resolve("libzelv.so", #name)); \
-    return fn args;                                                                       \
+#define ZV_ROUTINE(ret, name, params, args)                                                   \
+  ret Zelv::name params {                                                                     \
+    static const auto fn = reinterpret_cast<ret(*) params>(FindRoutine("libzelv.so", #name)); \
+    return fn args;                                                                           \
   }
 #include "zelv_routines.inc"
 #undef ZV_ROUTINE
 
-#define ZV_ROUTINE(ret, name, params, args)                                               \
-  ret Gdi::name params {                                                                  \
-    static const auto fn = reinterpret_cast<ret(*) params>(Resolve("libzgdi.so", #name)); \
-    return fn args;                                                                       \
+#define ZV_ROUTINE(ret, name, params, args)                                                   \
+  ret Gdi::name params {                                                                      \
+    static const auto fn = reinterpret_cast<ret(*) params>(FindRoutine("libzgdi.so", #name)); \
+    return fn args;                                                                           \
   }
 #include "gdi_routines.inc"
 #undef ZV_ROUTINE

@@ -118,7 +118,7 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
 
 // fontconfig answers in a millisecond or so; the demo asks the same
 // question every frame.
-std::optional<ResolvedFace> Resolve(const NameKey& key) {
+std::optional<ResolvedFace> FindFace(const NameKey& key) {
   static auto& cache = *new std::list<std::pair<NameKey, std::optional<ResolvedFace>>>;
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if (it->first == key) {
@@ -253,7 +253,7 @@ RealFont* RealFont::Fallback() {
   if (!fallback_tried_) {
     fallback_tried_ = true;
     std::optional<ResolvedFace> resolved =
-        Resolve({"", key_.bold, key_.italic, kShiftJisCharset, 0});
+        FindFace({"", key_.bold, key_.italic, kShiftJisCharset, 0});
     if (resolved && (resolved->file != key_.file || resolved->index != key_.index)) {
       Key key = key_;
       key.file = resolved->file;
@@ -369,10 +369,10 @@ std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t esca
   font->strike_out = strike_out;
 
   NameKey name{face_utf8, weight >= 600, italic, charset, pitch_and_family};
-  std::optional<ResolvedFace> resolved = Resolve(name);
+  std::optional<ResolvedFace> resolved = FindFace(name);
   if (!resolved && !face_utf8.empty()) {
     name.face.clear();
-    resolved = Resolve(name);
+    resolved = FindFace(name);
   }
   if (!resolved) return font;
 

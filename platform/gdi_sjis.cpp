@@ -12,17 +12,12 @@
 #include <mutex>
 #include <vector>
 
+#include "pf_sjis.h"
+
 namespace zgdi {
 namespace {
 
 constexpr size_t kMaxFaceBytes = 31;
-
-bool IsLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool IsTrailByte(uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 // iconv_t closed on every path.
 struct Converter {
@@ -69,14 +64,14 @@ const Tables& DecodeTables() {
       return t;
     }
     for (int b = 0; b < 256; ++b) {
-      if (IsLeadByte(static_cast<uint8_t>(b))) continue;
+      if (pf::IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
       uint8_t byte = static_cast<uint8_t>(b);
       t->single[b] = ConvertOne(conv, &byte, 1);
     }
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLeadByte(static_cast<uint8_t>(lead))) continue;
+      if (!pf::IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsTrailByte(static_cast<uint8_t>(trail))) continue;
+        if (!pf::IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
         uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
         t->double_byte[(lead - 0x80) * 256 + trail] = ConvertOne(conv, pair, 2);
       }
@@ -91,8 +86,8 @@ const Tables& DecodeTables() {
 SjisChar DecodeSjis(const uint8_t* text, size_t remaining) {
   const Tables& t = DecodeTables();
   uint8_t lead = text[0];
-  if (!IsLeadByte(lead)) return {t.single[lead], 1};
-  if (remaining < 2 || !IsTrailByte(text[1])) return {kInvalidSjis, 1};
+  if (!pf::IsSjisLeadByte(lead)) return {t.single[lead], 1};
+  if (remaining < 2 || !pf::IsSjisTrailByte(text[1])) return {kInvalidSjis, 1};
   char32_t code = t.double_byte[(lead - 0x80) * 256 + text[1]];
   return {code, 2};
 }

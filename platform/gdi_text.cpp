@@ -10,6 +10,7 @@
 #include "gdi_font.h"
 #include "gdi_objects.h"
 #include "gdi_sjis.h"
+#include "pf_palette.h"
 
 namespace zgdi {
 namespace {
@@ -22,12 +23,12 @@ struct Surface {
 };
 
 // A rectangle already inside the surface: x0 < x1, y0 < y1.
-struct Span {
+struct Rect {
   int32_t x0, y0, x1, y1;
 };
 
 // The part of [x0, x1) x [y0, y1) that lies on the surface; false when none.
-bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Span* out) {
+bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rect* out) {
   x0 = std::max<int64_t>(x0, 0);
   y0 = std::max<int64_t>(y0, 0);
   x1 = std::min<int64_t>(x1, s.width);
@@ -38,26 +39,7 @@ bool ClipToSurface(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t
   return true;
 }
 
-// The palette entry nearest to a 0x00BBGGRR colour by squared distance,
-// the lowest index among equals. The palette is read now, so a colour
-// follows the palette in force.
-uint8_t NearestIndex(const uint8_t* palette, uint32_t rgb) {
-  int32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-  int32_t best = 0;
-  int32_t best_distance = INT32_MAX;
-  for (int32_t i = 0; i < 256; ++i) {
-    const uint8_t* e = palette + i * 4;
-    int32_t dr = e[0] - r, dg = e[1] - g, db = e[2] - b;
-    int32_t distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best_distance = distance;
-      best = i;
-    }
-  }
-  return static_cast<uint8_t>(best);
-}
-
-void FillSpan(const Surface& s, const Span& r, uint8_t index) {
+void FillRect(const Surface& s, const Rect& r, uint8_t index) {
   uint8_t* row = s.pixels + static_cast<ptrdiff_t>(r.y0) * s.pitch + r.x0;
   size_t width = static_cast<size_t>(r.x1 - r.x0);
   for (int32_t y = r.y0; y < r.y1; ++y, row += s.pitch) std::memset(row, index, width);
@@ -65,7 +47,7 @@ void FillSpan(const Surface& s, const Span& r, uint8_t index) {
 
 // Sets the inked pixels of `glyph`, whose top-left lands at (gx, gy);
 // `r` is the part of the glyph box on the surface.
-void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, const Span& r,
+void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, const Rect& r,
               uint8_t index) {
   int32_t width = r.x1 - r.x0;
   const uint8_t* src = glyph.ink.data() + (r.y0 - gy) * glyph.width + (r.x0 - gx);
@@ -80,17 +62,17 @@ void InkGlyph(const Surface& s, const Glyph& glyph, int64_t gx, int64_t gy, cons
 // Whether a glyph box placed against the pen at (x, y) on the baseline
 // meets the surface at all: glyphs that do not are never rendered.
 bool Meets(const Surface& s, const GlyphBox& box, int64_t x, int64_t y) {
-  Span span;
+  Rect rect;
   int64_t gx = x + box.left, gy = y - box.top;
-  return ClipToSurface(s, gx, gy, gx + box.width, gy + box.rows, &span);
+  return ClipToSurface(s, gx, gy, gx + box.width, gy + box.rows, &rect);
 }
 
 // Inks the glyph whose pen stands at (x, y) on the baseline.
 void InkAt(const Surface& s, const Glyph& glyph, int64_t x, int64_t y, uint8_t index) {
-  Span span;
+  Rect rect;
   int64_t gx = x + glyph.left, gy = y - glyph.top;
-  if (ClipToSurface(s, gx, gy, gx + glyph.width, gy + glyph.rows, &span))
-    InkGlyph(s, glyph, gx, gy, span, index);
+  if (ClipToSurface(s, gx, gy, gx + glyph.width, gy + glyph.rows, &rect))
+    InkGlyph(s, glyph, gx, gy, rect, index);
 }
 
 // A rectangle turned by the escapement: the points o + u * dir + v * down
@@ -134,9 +116,9 @@ void FillTurned(const Surface& s, const Turned& t, double u0, double u1, double 
     double end = std::min(std::ceil(hi - 0.5), static_cast<double>(s.width));
     if (first >= end) continue;
     int64_t x0 = static_cast<int64_t>(first), x1 = static_cast<int64_t>(end);
-    Span span{static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1),
+    Rect rect{static_cast<int32_t>(x0), static_cast<int32_t>(y), static_cast<int32_t>(x1),
               static_cast<int32_t>(y + 1)};
-    FillSpan(s, span, index);
+    FillRect(s, rect, index);
   }
 }
 
@@ -161,9 +143,9 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
   int64_t left = x, top = y;
   int64_t right = left + extent, bottom = top + real.cell_height();
 
-  Span span;
-  if (opaque && ClipToSurface(surface, left, top, right, bottom, &span))
-    FillSpan(surface, span, bk_index);
+  Rect rect;
+  if (opaque && ClipToSurface(surface, left, top, right, bottom, &rect))
+    FillRect(surface, rect, bk_index);
 
   int64_t pen = left;
   int64_t baseline = top + real.ascent();
@@ -176,13 +158,13 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
 
   if (font.underline) {
     int64_t line = top + real.underline_top();
-    if (ClipToSurface(surface, left, line, right, line + real.underline_thickness(), &span))
-      FillSpan(surface, span, text_index);
+    if (ClipToSurface(surface, left, line, right, line + real.underline_thickness(), &rect))
+      FillRect(surface, rect, text_index);
   }
   if (font.strike_out) {
     int64_t line = top + real.strike_top();
-    if (ClipToSurface(surface, left, line, right, line + real.strike_thickness(), &span))
-      FillSpan(surface, span, text_index);
+    if (ClipToSurface(surface, left, line, right, line + real.strike_thickness(), &rect))
+      FillRect(surface, rect, text_index);
   }
 }
 
@@ -238,8 +220,8 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   if (real == nullptr) return 1;
 
   Surface surface{context->pixels, context->width, context->height, context->pitch};
-  uint8_t text_index = NearestIndex(context->palette, context->text_color);
-  uint8_t bk_index = NearestIndex(context->palette, context->bk_color);
+  uint8_t text_index = pf::NearestPaletteIndex(context->palette, context->text_color);
+  uint8_t bk_index = pf::NearestPaletteIndex(context->palette, context->bk_color);
 
   if (real->key().escapement == 0) {
     DrawLevel(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,

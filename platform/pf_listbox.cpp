@@ -20,7 +20,7 @@ struct ListBox::Impl : public detail::FormControl<QListWidget> {};
 
 ListBox::ListBox(Form& parent, int left, int top, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-  auto* list = new QListWidget(parent.impl()->window());
+  auto* list = new QListWidget(detail::ImplOf(parent)->window());
   list->setSortingEnabled(false);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   impl_->Attach(parent, list, detail::WidgetKind::kListBox, left, top, width, height);

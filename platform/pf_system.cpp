@@ -18,6 +18,8 @@
 #include <random>
 #include <system_error>
 
+#include "pf_sjis.h"
+
 namespace pf {
 
 std::string ProgramFolder() {
@@ -378,11 +380,8 @@ size_t Utf8SkipLength(const char* in, size_t left) {
 }
 
 size_t Cp932SkipLength(const char* in, size_t left) {
-  const auto lead = static_cast<unsigned char>(in[0]);
-  const bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  if (!double_byte || left < 2) return 1;
-  const auto trail = static_cast<unsigned char>(in[1]);
-  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+  if (!IsSjisLeadByte(static_cast<uint8_t>(in[0])) || left < 2) return 1;
+  return IsSjisTrailByte(static_cast<uint8_t>(in[1])) ? 2 : 1;
 }
 
 std::string Convert(const char* to, const char* from, const std::string& text) {

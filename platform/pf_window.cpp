@@ -206,21 +206,25 @@ FormImpl::FormImpl(Form* owner) : owner_(owner) {
 FormImpl::~FormImpl() {
   // A Form destroyed while loaded goes without its unload event: the derived
   // object that would handle it no longer exists.
+  TearDown(&detail::FormChild::FormGone);
+}
+
+void FormImpl::TearDown(void (detail::FormChild::*tell_child)()) {
   const bool was_loaded = loaded_;
   loaded_ = false;
   g_loaded.erase(std::remove(g_loaded.begin(), g_loaded.end(), this), g_loaded.end());
   UnregisterWidget(handle_);
-  std::vector<detail::FormChild*> children;
-  children.swap(children_);
-  for (detail::FormChild* child : children) child->FormGone();
+  handle_ = 0;
+  std::vector<detail::FormChild*> children = children_;
+  for (detail::FormChild* child : children) (child->*tell_child)();
   if (auto* window = static_cast<FormWindow*>(window_.data())) {
     window->Detach();
     window->hide();
-    if (g_dispatch_depth > 0) {
-      window->deleteLater();
-    } else {
-      delete window;
-    }
+    g_graveyard.emplace_back(window);
+    // Qt deletes it on its own once back in its event loop, should no yield
+    // or Run come first.
+    window->deleteLater();
+    BuryDeadWindows();
   }
   if (was_loaded && g_loaded.empty() && g_run_depth > 0) QCoreApplication::exit(0);
 }
@@ -295,23 +299,8 @@ void FormImpl::Unload() {
   // As on the original platform, a handler that sets Cancel keeps the form.
   if (cancel != 0 || !loaded_) return;
 
-  loaded_ = false;
   unloaded_ = true;
-  g_loaded.erase(std::remove(g_loaded.begin(), g_loaded.end(), this), g_loaded.end());
-  UnregisterWidget(handle_);
-  handle_ = 0;
-  std::vector<detail::FormChild*> children = children_;
-  for (detail::FormChild* child : children) child->FormUnloaded();
-  if (auto* window = static_cast<FormWindow*>(window_.data())) {
-    window->Detach();
-    window->hide();
-    g_graveyard.emplace_back(window);
-    // Qt deletes it on its own once back in its event loop, should no yield
-    // or Run come first.
-    window->deleteLater();
-    BuryDeadWindows();
-  }
-  if (g_loaded.empty() && g_run_depth > 0) QCoreApplication::exit(0);
+  TearDown(&detail::FormChild::FormUnloaded);
 }
 
 void FormImpl::AddChild(detail::FormChild* child) {

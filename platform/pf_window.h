@@ -47,6 +47,9 @@ int32_t DoEvents();
 int Run();
 
 class FormImpl;
+namespace detail {
+struct FormAccess;  // the window system's own way in (pf_window_internal.h)
+}  // namespace detail
 
 // A top-level window. Derive from it and override the event handlers.
 class Form {
@@ -74,8 +77,6 @@ class Form {
   // SIGTERM): unloads the form.
   void Close();
 
-  FormImpl* impl() const { return impl_.get(); }
-
  protected:
   virtual void OnLoad() {}
   virtual void OnUnload(int16_t& cancel) { (void)cancel; }
@@ -86,6 +87,7 @@ class Form {
 
  private:
   friend class FormImpl;
+  friend struct detail::FormAccess;
   std::unique_ptr<FormImpl> impl_;
 };
 

@@ -23,6 +23,14 @@ void UnregisterWidget(Handle handle);
 // The live widget of that kind, or nullptr.
 QWidget* LookupWidget(Handle handle, WidgetKind kind);
 
+// A form's private part, for the controls and timers that live on it.
+struct FormAccess {
+  static FormImpl* Impl(const Form& form) { return form.impl_.get(); }
+};
+inline FormImpl* ImplOf(const Form& form) {
+  return FormAccess::Impl(form);
+}
+
 // Makes the application object when a window is created before Init.
 void EnsureApp();
 
@@ -84,6 +92,10 @@ class FormImpl {
 
  private:
   void ApplyGeometry();
+  // What an unload and a destroyed form share: off the loaded list, the
+  // handle stale, each child told, the window on its way out, and the event
+  // loop ended when no form stays loaded.
+  void TearDown(void (detail::FormChild::*tell_child)());
 
   Form* owner_;
   QPointer<QWidget> window_;
@@ -140,7 +152,7 @@ struct FormControl : FormChild {
   // Puts `control` on `parent` at a place and size given in twips, shows it
   // and gives it a handle of `kind`.
   void Attach(Form& parent, W* control, WidgetKind kind, int left, int top, int width, int height) {
-    form = parent.impl();
+    form = ImplOf(parent);
     control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                          TwipsToPixels(height));
     control->show();

@@ -87,8 +87,8 @@ struct PictureBox::Impl : public detail::FormControl<PictureWidget> {
 
 PictureBox::PictureBox(Form& parent, int left, int top, int width, int height)
     : impl_(std::make_unique<Impl>()) {
-  impl_->Attach(parent, new PictureWidget(parent.impl()->window()), detail::WidgetKind::kPictureBox,
-                left, top, width, height);
+  impl_->Attach(parent, new PictureWidget(detail::ImplOf(parent)->window()),
+                detail::WidgetKind::kPictureBox, left, top, width, height);
 }
 
 PictureBox::~PictureBox() = default;

@@ -57,8 +57,8 @@ struct Timer::Impl : public detail::FormChild {
 };
 
 Timer::Timer(Form& parent, int interval_ms, bool enabled)
-    : impl_(std::make_unique<Impl>(this, parent.impl(), interval_ms, enabled)) {
-  parent.impl()->AddChild(impl_.get());
+    : impl_(std::make_unique<Impl>(this, detail::ImplOf(parent), interval_ms, enabled)) {
+  detail::ImplOf(parent)->AddChild(impl_.get());
 }
 
 Timer::~Timer() = default;

@@ -43,52 +43,18 @@ void Take(ByteSource& in, uint8_t* buffer, size_t size) {
   std::memset(buffer + got, 0, size - got);
 }
 
-int16_t Get16(const uint8_t* p) {
-  return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-int32_t Get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-
-void Put16(uint8_t* p, int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-}
-void Put32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
 }  // namespace
 
 void ReadRecord(ByteSource& in, BitmapFileHeader& h) {
   uint8_t b[kFileHeaderSize];
   Take(in, b, sizeof b);
-  h.bfType[0] = static_cast<char>(b[0]);  // 0-1   "BM"
-  h.bfType[1] = static_cast<char>(b[1]);
-  h.bfSize = Get32(b + 2);       // 2-5   file size
-  h.bfReserved1 = Get16(b + 6);  // 6-7
-  h.bfReserved2 = Get16(b + 8);  // 8-9
-  h.bfOffBits = Get32(b + 10);   // 10-13 offset of the pixels
+  h = pf::GetBmpFileHeader(b);
 }
 
 void ReadRecord(ByteSource& in, BitmapInfoHeader& h) {
   uint8_t b[kInfoHeaderSize];
   Take(in, b, sizeof b);
-  h.biSize = Get32(b + 0);            // 14-17 header size
-  h.biWidth = Get32(b + 4);           // 18-21
-  h.biHeight = Get32(b + 8);          // 22-25 negative: top-down
-  h.biPlanes = Get16(b + 12);         // 26-27
-  h.biBitCount = Get16(b + 14);       // 28-29
-  h.biCompression = Get32(b + 16);    // 30-33
-  h.biSizeImage = Get32(b + 20);      // 34-37
-  h.biXPelsPerMeter = Get32(b + 24);  // 38-41
-  h.biYPelsPerMeter = Get32(b + 28);  // 42-45
-  h.biClrUsed = Get32(b + 32);        // 46-49
-  h.biClrImportant = Get32(b + 36);   // 50-53
+  h = pf::GetBmpInfoHeader(b);
 }
 
 void ReadRecord(ByteSource& in, Palette& palette) {
@@ -101,28 +67,13 @@ void ReadRecord(ByteSource& in, Palette& palette) {
 
 void WriteRecord(ByteSink& out, const BitmapFileHeader& h) {
   uint8_t b[kFileHeaderSize];
-  b[0] = static_cast<uint8_t>(h.bfType[0]);
-  b[1] = static_cast<uint8_t>(h.bfType[1]);
-  Put32(b + 2, h.bfSize);
-  Put16(b + 6, h.bfReserved1);
-  Put16(b + 8, h.bfReserved2);
-  Put32(b + 10, h.bfOffBits);
+  pf::PutBmpFileHeader(b, h);
   out.Write(b, sizeof b);
 }
 
 void WriteRecord(ByteSink& out, const BitmapInfoHeader& h) {
   uint8_t b[kInfoHeaderSize];
-  Put32(b + 0, h.biSize);
-  Put32(b + 4, h.biWidth);
-  Put32(b + 8, h.biHeight);
-  Put16(b + 12, h.biPlanes);
-  Put16(b + 14, h.biBitCount);
-  Put32(b + 16, h.biCompression);
-  Put32(b + 20, h.biSizeImage);
-  Put32(b + 24, h.biXPelsPerMeter);
-  Put32(b + 28, h.biYPelsPerMeter);
-  Put32(b + 32, h.biClrUsed);
-  Put32(b + 36, h.biClrImportant);
+  pf::PutBmpInfoHeader(b, h);
   out.Write(b, sizeof b);
 }
 
@@ -151,7 +102,7 @@ std::string FormPaletteName(const std::string& source_name) {
   return source_name.substr(0, dot + 1) + "pal";
 }
 
-std::string Resolve(const std::string& folder, const std::string& name) {
+std::string PathInFolder(const std::string& folder, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   return folder + name;
 }
@@ -197,7 +148,7 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
   std::string folder = program_folder;
   std::string pattern = source_name;
   if (slash != std::string::npos) {
-    folder = Resolve(program_folder, source_name.substr(0, slash + 1));
+    folder = PathInFolder(program_folder, source_name.substr(0, slash + 1));
     pattern = source_name.substr(slash + 1);
   }
   try {
@@ -235,8 +186,9 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
 
   const std::string PaletteName = FormPaletteName(SourceName);
 
-  const std::vector<uint8_t> source_bytes = NamingFailures(
-      SourceName, [&] { return pf::ReadFileStart(Resolve(folder, SourceName), kPixelOffset); });
+  const std::vector<uint8_t> source_bytes = NamingFailures(SourceName, [&] {
+    return pf::ReadFileStart(PathInFolder(folder, SourceName), kPixelOffset);
+  });
   MemorySource source(source_bytes.data(), source_bytes.size());
   ReadSource(source);
 
@@ -246,7 +198,8 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
 
   MemorySink file;
   WritePaletteFile(file);
-  NamingFailures(PaletteName, [&] { pf::ReplaceFile(Resolve(folder, PaletteName), file.bytes); });
+  NamingFailures(PaletteName,
+                 [&] { pf::ReplaceFile(PathInFolder(folder, PaletteName), file.bytes); });
 
   status = 0;
   return "パレットファイル " + PaletteName + " を作成しました。";

@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "pf_bmp.h"
+
 namespace Module1 {
 
-// BITMAPFILEHEADER, 14 bytes on disk.
-struct BitmapFileHeader {
-  char bfType[2] = {0, 0};
-  int32_t bfSize = 0;
-  int16_t bfReserved1 = 0;
-  int16_t bfReserved2 = 0;
-  int32_t bfOffBits = 0;
-};
-
-// BITMAPINFOHEADER, 40 bytes on disk.
-struct BitmapInfoHeader {
-  int32_t biSize = 0;
-  int32_t biWidth = 0;
-  int32_t biHeight = 0;
-  int16_t biPlanes = 0;
-  int16_t biBitCount = 0;
-  int32_t biCompression = 0;
-  int32_t biSizeImage = 0;
-  int32_t biXPelsPerMeter = 0;
-  int32_t biYPelsPerMeter = 0;
-  int32_t biClrUsed = 0;
-  int32_t biClrImportant = 0;
-};
+// The BMP header records (their layout lives in pf_bmp.h).
+using BitmapFileHeader = pf::BmpFileHeader;
+using BitmapInfoHeader = pf::BmpInfoHeader;
 
 // RGBQUAD: a BMP colour entry, blue first.
 struct RgbQuad {
@@ -48,8 +30,8 @@ struct RgbQuad {
 using Palette = std::array<RgbQuad, 256>;
 using Pixels = std::array<uint8_t, 256>;
 
-constexpr int32_t kFileHeaderSize = 14;
-constexpr int32_t kInfoHeaderSize = 40;
+constexpr int32_t kFileHeaderSize = static_cast<int32_t>(pf::kBmpFileHeaderSize);
+constexpr int32_t kInfoHeaderSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
 constexpr int32_t kPaletteBytes = 1024;
 constexpr int32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kPaletteBytes;  // 1078
 constexpr int32_t kPaletteFileSize = kPixelOffset + 256;                             // 1334
@@ -130,7 +112,7 @@ void WritePaletteFile(ByteSink& out);
 std::string FormPaletteName(const std::string& source_name);
 
 // `name` when it is a full path, else `name` inside `folder` (which ends in '/').
-std::string Resolve(const std::string& folder, const std::string& name);
+std::string PathInFolder(const std::string& folder, const std::string& name);
 
 // The program: one input box, at most one palette file, one message box.
 // Returns the exit status: 0 when the palette file was written, 1 otherwise.

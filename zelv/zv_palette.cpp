@@ -1,6 +1,6 @@
 // The palette in force: the default one, palette files, entries in and out,
 // colour matching. Called by the programs through the binding, and by the
-// bitmap and clear code for nearest colours.
+// bitmap and clear code for nearest colours (the rule is pf_palette.h).
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -10,26 +10,6 @@
 #include "zv_state.h"
 
 namespace zv {
-
-uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
-  const int r = static_cast<int>(rgb & 0xFF);
-  const int g = static_cast<int>((rgb >> 8) & 0xFF);
-  const int b = static_cast<int>((rgb >> 16) & 0xFF);
-  int best = 0;
-  int best_distance = 1 << 30;
-  for (int i = 0; i < 256; ++i) {
-    const int dr = palette[i].red - r;
-    const int dg = palette[i].green - g;
-    const int db = palette[i].blue - b;
-    const int distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best = i;
-      best_distance = distance;
-      if (distance == 0) break;
-    }
-  }
-  return static_cast<uint8_t>(best);
-}
 
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette) {
   static constexpr uint8_t kSystem[16][3] = {

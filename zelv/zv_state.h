@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "pf_palette.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_convert.h"
@@ -145,8 +146,10 @@ int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int
 // rectangle kept in `snapshot`; false when memory runs out.
 bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot);
 
-// Nearest palette entry to 0x00BBGGRR (squared distance, lowest index on a tie).
-uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb);
+// Nearest palette entry to 0x00BBGGRR, by the rule of pf_palette.h.
+inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
+  return pf::NearestPaletteIndex(reinterpret_cast<const uint8_t*>(palette.data()), rgb);
+}
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 
 // Writes the picture into the display's image (pf::FrameWriter); `context`

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pf_bmp.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,29 +35,33 @@ Bytes Bmp(const Image& im) {
   const int entry = im.header == 12 ? 3 : 4;
   const uint32_t table = static_cast<uint32_t>(im.colors * entry);
   const uint32_t offset = 14 + im.header + table;
-  Bytes b;
-  b.push_back('B');
-  b.push_back('M');
-  Put(b, offset + static_cast<uint32_t>(im.pixels.size()), 4);
-  Put(b, 0, 4);
-  Put(b, offset, 4);
-  Put(b, im.header, 4);
-  if (im.header == 12) {
+  pf::BmpFileHeader file;
+  file.bfType[0] = 'B';
+  file.bfType[1] = 'M';
+  file.bfSize = static_cast<int32_t>(offset + im.pixels.size());
+  file.bfOffBits = static_cast<int32_t>(offset);
+  Bytes b(pf::kBmpFileHeaderSize);
+  pf::PutBmpFileHeader(b.data(), file);
+  if (im.header == 12) {  // the old core header: 16-bit sizes
+    Put(b, im.header, 4);
     Put(b, im.width, 2);
     Put(b, im.height, 2);
     Put(b, 1, 2);
     Put(b, im.bpp, 2);
   } else {
-    Put(b, im.width, 4);
-    Put(b, static_cast<uint32_t>(im.height), 4);
-    Put(b, 1, 2);
-    Put(b, im.bpp, 2);
-    Put(b, im.compression, 4);
-    Put(b, static_cast<uint32_t>(im.pixels.size()), 4);
-    Put(b, 2835, 4);
-    Put(b, 2835, 4);
-    Put(b, im.colors, 4);
-    Put(b, 0, 4);
+    pf::BmpInfoHeader info;
+    info.biSize = im.header;
+    info.biWidth = im.width;
+    info.biHeight = im.height;
+    info.biPlanes = 1;
+    info.biBitCount = static_cast<int16_t>(im.bpp);
+    info.biCompression = static_cast<int32_t>(im.compression);
+    info.biSizeImage = static_cast<int32_t>(im.pixels.size());
+    info.biXPelsPerMeter = 2835;
+    info.biYPelsPerMeter = 2835;
+    info.biClrUsed = im.colors;
+    b.resize(pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize);
+    pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
     if (im.header == 124) {
       // Masks for red, green, blue, alpha, then the colour space: sRGB.
       for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put(b, mask, 4);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pf_bitmap.h"
+#include "pf_bmp.h"
 #include "pf_handles.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
@@ -20,42 +21,16 @@ namespace {
 
 using pf_test::RecordingForm;
 
-void Put16(std::vector<unsigned char>& b, uint16_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back(v >> 8);
-}
-void Put32(std::vector<unsigned char>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-}
-
 // An 8-bit BMP of odd width with distinct colours per pixel, bottom-up rows
 // padded to four bytes, as a picture box is given.
 std::vector<unsigned char> MakeBmp8(int width, int height) {
-  const int row = (width + 3) / 4 * 4;
-  const uint32_t offset = 14 + 40 + 256 * 4;
-  std::vector<unsigned char> b;
-  b.push_back('B');
-  b.push_back('M');
-  Put32(b, offset + row * height);  // file size
-  Put32(b, 0);                      // reserved
-  Put32(b, offset);                 // pixel data offset
-  Put32(b, 40);                     // header size
-  Put32(b, width);
-  Put32(b, height);
-  Put16(b, 1);  // planes
-  Put16(b, 8);  // bits per pixel
-  Put32(b, 0);  // no compression
-  Put32(b, row * height);
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 256);
-  Put32(b, 0);
-  for (int i = 0; i < 256; ++i) Put32(b, (i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF));
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < row; ++x)
-      b.push_back(x < width ? static_cast<unsigned char>(y * 16 + x) : 0);
+  std::vector<uint32_t> colors(256);
+  for (uint32_t i = 0; i < 256; ++i) colors[i] = (i << 16) | ((255 - i) << 8) | (i * 7 & 0xFF);
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint8_t>(y * 16 + x));
   }
-  return b;
+  return pf::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
 }
 
 TEST(PictureBox, HoldsTheBitmapSizesItselfAndGivesItsHandle) {

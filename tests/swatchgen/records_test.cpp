@@ -35,11 +35,11 @@ TEST(PaletteName, FormedInTheFileNamePartOnly) {
   }
 }
 
-TEST(Resolve, RelativeNamesGoIntoTheFolder) {
-  EXPECT_EQ(Resolve("/p/", "a.bmp"), "/p/a.bmp");
-  EXPECT_EQ(Resolve("/p/", "sub/a.bmp"), "/p/sub/a.bmp");
-  EXPECT_EQ(Resolve("/p/", "/q/a.bmp"), "/q/a.bmp");
-  EXPECT_EQ(Resolve("/", "a.bmp"), "/a.bmp");
+TEST(PathInFolder, RelativeNamesGoIntoTheFolder) {
+  EXPECT_EQ(PathInFolder("/p/", "a.bmp"), "/p/a.bmp");
+  EXPECT_EQ(PathInFolder("/p/", "sub/a.bmp"), "/p/sub/a.bmp");
+  EXPECT_EQ(PathInFolder("/p/", "/q/a.bmp"), "/q/a.bmp");
+  EXPECT_EQ(PathInFolder("/", "a.bmp"), "/a.bmp");
 }
 
 // 54 header bytes with every field distinct, negative and high-bit values

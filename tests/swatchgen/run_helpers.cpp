@@ -17,6 +17,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "pf_bmp.h"
+
 namespace swatchgen_test {
 
 TempDir::TempDir(const std::string& tag) {
@@ -54,10 +56,6 @@ std::vector<std::string> Listing(const fs::path& folder) {
 
 namespace {
 
-void Put16(Bytes& b, size_t at, int32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 void Put32(Bytes& b, size_t at, int32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
@@ -74,23 +72,27 @@ Bytes MakeBmp(const BmpSpec& layout) {
   const int32_t offset = 14 + layout.info_size + 4 * colours;
 
   Bytes b(static_cast<size_t>(offset + pixel_bytes), 0);
-  b[0] = static_cast<uint8_t>(layout.type[0]);
-  b[1] = static_cast<uint8_t>(layout.type[1]);
-  Put32(b, 2, static_cast<int32_t>(b.size()));
-  Put16(b, 6, 0x1234);
-  Put16(b, 8, 0x5678);
-  Put32(b, 10, offset);
-  Put32(b, 14, layout.info_size);
-  Put32(b, 18, layout.width);
-  Put32(b, 22, layout.height);
-  Put16(b, 26, 1);
-  Put16(b, 28, layout.bit_count);
-  Put32(b, 30, layout.compression);
-  Put32(b, 34, pixel_bytes);
-  Put32(b, 38, 2835);
-  Put32(b, 42, 3780);
-  Put32(b, 46, layout.clr_used);
-  Put32(b, 50, 7);
+  pf::BmpFileHeader file;
+  file.bfType[0] = layout.type[0];
+  file.bfType[1] = layout.type[1];
+  file.bfSize = static_cast<int32_t>(b.size());
+  file.bfReserved1 = 0x1234;
+  file.bfReserved2 = 0x5678;
+  file.bfOffBits = offset;
+  pf::BmpInfoHeader info;
+  info.biSize = layout.info_size;
+  info.biWidth = layout.width;
+  info.biHeight = layout.height;
+  info.biPlanes = 1;
+  info.biBitCount = layout.bit_count;
+  info.biCompression = layout.compression;
+  info.biSizeImage = pixel_bytes;
+  info.biXPelsPerMeter = 2835;
+  info.biYPelsPerMeter = 3780;
+  info.biClrUsed = layout.clr_used;
+  info.biClrImportant = 7;
+  pf::PutBmpFileHeader(b.data(), file);
+  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
   for (int32_t i = 40; i < layout.info_size; ++i) b[14 + i] = static_cast<uint8_t>(0xA0 + i);
   for (int32_t i = 0; i < colours; ++i) {
     const size_t at = static_cast<size_t>(14 + layout.info_size + 4 * i);

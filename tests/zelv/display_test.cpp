@@ -43,6 +43,20 @@ void Settle() {
   for (int i = 0; i < 5; ++i) pf::DoEvents();
 }
 
+// Yields until `done` holds or 10 s have passed: an X server answers a
+// window's resize or full-screen request in its own time, later on a busy
+// machine.
+bool SettleUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 10000) return false;
+    pf::DoEvents();
+    usleep(1000);
+  }
+  return true;
+}
+
 // The form's client area as the screen shows it: read back from the X
 // server, or from Qt's backing store on the offscreen platform. On X11 our
 // pictures reach the server on a connection of their own, a moment after the
@@ -115,16 +129,16 @@ TEST_F(DisplayTest, WindowModeGivesA640x480ClientAreaAndPaintsTheFrame) {
   QWidget* window = pf::FormClientWidget(form.hWnd())->window();
   const QSize before = window->size();
   ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
-  Settle();
-  EXPECT_EQ(pf::FormClientWidget(form.hWnd())->size(), QSize(640, 480));
+  EXPECT_TRUE(
+      SettleUntil([&] { return pf::FormClientWidget(form.hWnd())->size() == QSize(640, 480); }));
   DrawTestFrame();
   ASSERT_EQ(ZVUpdate(0), ZV_OK);
   Settle();
   ExpectFrame(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); }),
               QPoint(0, 0), 1);
   ASSERT_EQ(ZVEnd(), ZV_OK);
-  Settle();
-  EXPECT_EQ(window->size(), before);
+  EXPECT_TRUE(SettleUntil([&] { return window->size() == before; }))
+      << "still " << window->width() << " x " << window->height();
 }
 
 TEST_F(DisplayTest, WindowedSettingTurnsFullScreenIntoWindowMode) {
@@ -132,8 +146,8 @@ TEST_F(DisplayTest, WindowedSettingTurnsFullScreenIntoWindowMode) {
   DemoForm form;
   form.Show();
   ASSERT_EQ(ZVInit(2, form.hWnd()), ZV_OK);
-  Settle();
-  EXPECT_EQ(pf::FormClientWidget(form.hWnd())->size(), QSize(640, 480));
+  EXPECT_TRUE(
+      SettleUntil([&] { return pf::FormClientWidget(form.hWnd())->size() == QSize(640, 480); }));
   EXPECT_FALSE(pf::FormClientWidget(form.hWnd())->window()->isFullScreen());
 }
 
@@ -144,10 +158,9 @@ TEST_F(DisplayTest, FullScreenScalesByTheLargestWholeFactorCentredOnBlack) {
   form.Show();
   Settle();
   ASSERT_EQ(ZVInit(2, form.hWnd()), ZV_OK);
-  Settle();
   QWidget* window = pf::FormClientWidget(form.hWnd())->window();
   const QRect screen = window->screen()->geometry();
-  EXPECT_EQ(window->geometry(), screen);
+  EXPECT_TRUE(SettleUntil([&] { return window->geometry() == screen; }));
   const int scale = std::max(1, std::min(screen.width() / 640, screen.height() / 480));
   const QPoint origin((screen.width() - 640 * scale) / 2, (screen.height() - 480 * scale) / 2);
   std::printf("screen %d x %d: scale %d at %d,%d\n", screen.width(), screen.height(), scale,
@@ -170,9 +183,8 @@ TEST_F(DisplayTest, FullScreenScalesByTheLargestWholeFactorCentredOnBlack) {
     EXPECT_EQ(shot.pixel(origin.x() + 640 * scale - 1, origin.y() + 480 * scale), black);
   }
   ASSERT_EQ(ZVEnd(), ZV_OK);
-  Settle();
+  EXPECT_TRUE(SettleUntil([&] { return window->size() == QSize(225, 222); }));
   EXPECT_FALSE(window->isFullScreen());
-  EXPECT_EQ(window->size(), QSize(225, 222));
 }
 
 TEST_F(DisplayTest, PaletteChangeRepaintsTheShownFrameAtOnce) {
@@ -209,8 +221,9 @@ TEST_F(DisplayTest, ShowWindowOffKeepsTheWindowOnItsLastFrame) {
               QPoint(0, 0), 1);
   ASSERT_EQ(ZVSetShowWindow(1), ZV_OK);  // the frame made meanwhile, at once
   Settle();
+  // The top-left cell was index 1 before too: wait for the far corner.
   const QImage shot =
-      Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(1, 2, 254); });
+      Shot(form, [](const QImage& shot) { return shot.pixel(639, 479) == qRgb(1, 2, 254); });
   EXPECT_EQ(shot.pixel(0, 0), qRgb(1, 2, 254));
   EXPECT_EQ(shot.pixel(639, 479), qRgb(1, 2, 254));
 }

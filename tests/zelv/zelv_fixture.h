@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pf_bmp.h"
 #include "zelv_api.h"
 
 namespace zelv_test {
@@ -121,47 +122,29 @@ inline void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 // `pixels` top row first, rows padded to 4 bytes and stored bottom-up.
 inline std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& colors,
                                  const std::vector<uint8_t>& pixels) {
-  const int stride = (width + 3) & ~3;
-  const std::size_t size = 1078 + static_cast<std::size_t>(stride) * height;
-  std::vector<uint8_t> b(size, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(size));  // file size
-  Put32(b, 10, 1078);                        // offset of the pixel rows
-  Put32(b, 14, 40);                          // information header size
-  Put32(b, 18, width);
-  Put32(b, 22, height);  // positive: bottom row first
-  Put16(b, 26, 1);       // planes
-  Put16(b, 28, 8);       // bits per pixel
-  for (std::size_t i = 0; i < colors.size() && i < 256; ++i) {
-    b[54 + 4 * i] = colors[i] & 0xFF;              // blue
-    b[54 + 4 * i + 1] = (colors[i] >> 8) & 0xFF;   // green
-    b[54 + 4 * i + 2] = (colors[i] >> 16) & 0xFF;  // red
-  }
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      b[1078 + static_cast<std::size_t>(height - 1 - y) * stride + x] = pixels[y * width + x];
-    }
-  }
-  return b;
+  return pf::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
 }
 
 // A 32-bit BMP file image; `pixels` as 0x00RRGGBB, top row first.
 inline std::vector<uint8_t> Bmp32(int width, int height, const std::vector<uint32_t>& pixels) {
-  const std::size_t size = 54 + static_cast<std::size_t>(width) * height * 4;
-  std::vector<uint8_t> b(size, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(size));
-  Put32(b, 10, 54);
-  Put32(b, 14, 40);
-  Put32(b, 18, width);
-  Put32(b, 22, height);
-  Put16(b, 26, 1);
-  Put16(b, 28, 32);
+  const std::size_t offset = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
+  std::vector<uint8_t> b(offset + static_cast<std::size_t>(width) * height * 4, 0);
+  pf::BmpFileHeader file;
+  file.bfType[0] = 'B';
+  file.bfType[1] = 'M';
+  file.bfSize = static_cast<int32_t>(b.size());
+  file.bfOffBits = static_cast<int32_t>(offset);
+  pf::BmpInfoHeader info;
+  info.biSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  pf::PutBmpFileHeader(b.data(), file);
+  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      Put32(b, 54 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4,
+      Put32(b, offset + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4,
             pixels[y * width + x]);
     }
   }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pf_bmp.h"
+
 namespace sheet {
 namespace {
 
@@ -158,42 +160,13 @@ Picture Draw() {
 }
 
 std::vector<uint8_t> Encode(const Picture& picture) {
-  std::vector<uint8_t> out;
-  out.reserve(kFileSize);
-  auto u16 = [&](uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  out.push_back('B');  // signature "BM"
-  out.push_back('M');
-  u32(kFileSize);     // file size
-  u16(0);             // reserved
-  u16(0);             // reserved
-  u32(kPixelOffset);  // offset of the pixel rows
-  u32(40);            // information header size
-  u32(kWidth);        // width
-  u32(kHeight);       // height, positive: bottom row first
-  u16(1);             // planes
-  u16(8);             // bits per pixel
-  u32(0);             // compression: none
-  u32(0);             // image size (may be 0 without compression)
-  u32(0);             // horizontal resolution
-  u32(0);             // vertical resolution
-  u32(0);             // colours used: 0 means all 256
-  u32(0);             // important colours
-  for (const Rgb& c : picture.colors) {
-    out.push_back(c.blue);
-    out.push_back(c.green);
-    out.push_back(c.red);
-    out.push_back(0);
+  std::array<uint32_t, 256> colors{};
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const Rgb& c = picture.colors[i];
+    colors[i] = static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
   }
-  for (int row = kHeight - 1; row >= 0; --row)
-    out.insert(out.end(), picture.pixels[row].begin(), picture.pixels[row].end());
-  return out;
+  static_assert(sizeof picture.pixels == kWidth * kHeight, "rows follow each other");
+  return pf::EncodeBmp8(kWidth, kHeight, colors.data(), colors.size(), picture.pixels[0].data());
 }
 
 }  // namespace sheet

@@ -1,0 +1,19 @@
+// Shift-JIS (code page 932) byte classes: which bytes start a two-byte
+// character and which may follow one. The one rule for the platform's text
+// conversion (pf_system.cpp) and the text layer's decoder (gdi_sjis.cpp);
+// header-only, so that both libraries share it.
+#pragma once
+
+#include <cstdint>
+
+namespace pf {
+
+constexpr bool IsSjisLeadByte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+constexpr bool IsSjisTrailByte(uint8_t b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+}  // namespace pf
