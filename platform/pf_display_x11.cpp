@@ -17,44 +17,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include "pf_x11_errors.h"
+
 namespace pf {
 
 namespace {
 
 // How long a put may take before the wait asks the server where it stands.
 constexpr int kPutPatienceMs = 500;
-
-// Errors of our connection (a window destroyed under a put, a server that
-// refuses to share memory) are noted, never fatal; those of other
-// connections go on to the handler that was in force. Installed only while
-// our connection is in use, which is when Xlib reads its errors.
-Display* g_output_display = nullptr;
-bool g_output_failed = false;
-XErrorHandler g_previous_handler = nullptr;
-
-int NoteOutputError(Display* display, XErrorEvent* event) {
-  if (display == g_output_display) {
-    g_output_failed = true;
-    return 0;
-  }
-  return g_previous_handler ? g_previous_handler(display, event) : 0;
-}
-
-class ErrorGuard {
- public:
-  explicit ErrorGuard(Display* display) {
-    g_output_display = display;
-    g_output_failed = false;
-    g_previous_handler = XSetErrorHandler(NoteOutputError);
-  }
-  ~ErrorGuard() {
-    XSetErrorHandler(g_previous_handler);
-    g_previous_handler = nullptr;
-    g_output_display = nullptr;
-  }
-  ErrorGuard(const ErrorGuard&) = delete;
-  ErrorGuard& operator=(const ErrorGuard&) = delete;
-};
 
 bool EnvOn(const char* name) {
   const char* value = std::getenv(name);
@@ -91,7 +61,7 @@ struct X11Output::Impl {
   ~Impl() {
     if (!display) return;
     {
-      ErrorGuard guard(display);
+      XErrorTrap trap(display);
       for (Image& image : images) Free(image);
       if (gc) XFreeGC(display, gc);
       XSync(display, False);
@@ -130,7 +100,7 @@ struct X11Output::Impl {
     XSync(display, False);  // a remote server refuses here
     // Gone with the last detach, even if the process dies.
     shmctl(image.segment.shmid, IPC_RMID, nullptr);
-    if (g_output_failed) {
+    if (XErrorTrap::Noted(display)) {
       shmdt(image.segment.shmaddr);
       image.image->data = nullptr;
       return Undo(image);
@@ -227,9 +197,10 @@ std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
   impl->display = XOpenDisplay(XDisplayString(qt));
   if (!impl->display) return nullptr;
   Impl& d = *impl;
-  ErrorGuard guard(d.display);
+  XErrorTrap trap(d.display);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(d.display, window, &attributes) || g_output_failed) return nullptr;
+  if (!XGetWindowAttributes(d.display, window, &attributes) || XErrorTrap::Noted(d.display))
+    return nullptr;
   const Visual* v = attributes.visual;
   if (v->c_class != TrueColor || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
       v->blue_mask != 0xFF) {
@@ -251,7 +222,7 @@ std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
 
 uint32_t* X11Output::Begin(int width, int height, std::ptrdiff_t* pitch) {
   Impl& d = *impl_;
-  ErrorGuard guard(d.display);
+  XErrorTrap trap(d.display);
   // With shared memory the image not put last; the other is still shown.
   d.lent = d.use_shm ? (d.last + 1) % 2 : 0;
   Image& image = d.images[d.lent];
@@ -268,7 +239,7 @@ uint32_t* X11Output::Begin(int width, int height, std::ptrdiff_t* pitch) {
 void X11Output::Put() {
   Impl& d = *impl_;
   if (d.lent < 0) return;
-  ErrorGuard guard(d.display);
+  XErrorTrap trap(d.display);
   d.PutImage(d.images[d.lent]);
   d.last = d.lent;
   d.lent = -1;
@@ -279,7 +250,7 @@ bool X11Output::PutAgain(int width, int height) {
   if (d.last < 0) return false;
   const XImage* last = d.images[d.last].image;
   if (last->width != width || last->height != height) return false;
-  ErrorGuard guard(d.display);
+  XErrorTrap trap(d.display);
   d.PutImage(d.images[d.last]);
   return true;
 }

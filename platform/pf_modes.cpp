@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <tuple>
 
+#include "pf_x11_errors.h"
 #include "pf_zelv.h"
 
 namespace pf {
@@ -44,37 +46,18 @@ void SortAndMerge(std::vector<DisplayModeInfo>& modes) {
               modes.end());
 }
 
-// An X error on our own query connection marks the query as failed instead
-// of ending the process (Xlib's default handler exits). Errors of any other
-// connection go on to the handler that was in force before.
-Display* g_query_display = nullptr;
-bool g_query_failed = false;
-XErrorHandler g_previous_handler = nullptr;
-
-int NoteQueryError(Display* display, XErrorEvent* event) {
-  if (display == g_query_display) {
-    g_query_failed = true;
-    return 0;
-  }
-  return g_previous_handler ? g_previous_handler(display, event) : 0;
-}
-
 // A private connection for the length of one query, so that nothing of it
 // outlives the call and Qt's own connection never sees our errors.
 class QueryConnection {
  public:
+  // An X error on it marks the query as failed instead of ending the process.
   explicit QueryConnection(const char* name) : display_(XOpenDisplay(name)) {
-    if (!display_) return;
-    g_query_display = display_;
-    g_query_failed = false;
-    g_previous_handler = XSetErrorHandler(NoteQueryError);
+    if (display_) trap_.emplace(display_);
   }
   ~QueryConnection() {
     if (!display_) return;
     XSync(display_, False);
-    XSetErrorHandler(g_previous_handler);
-    g_previous_handler = nullptr;
-    g_query_display = nullptr;
+    trap_.reset();
     XCloseDisplay(display_);
   }
   QueryConnection(const QueryConnection&) = delete;
@@ -84,11 +67,12 @@ class QueryConnection {
   // Makes every error of the requests sent so far known.
   bool Failed() const {
     XSync(display_, False);
-    return g_query_failed;
+    return XErrorTrap::Noted(display_);
   }
 
  private:
   Display* display_;
+  std::optional<XErrorTrap> trap_;
 };
 
 struct ResourcesDeleter {

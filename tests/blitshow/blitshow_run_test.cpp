@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -176,16 +177,23 @@ TEST_F(BlitshowX, ScreenshotShowsSpritesOverTilesAndEscEndsIt) {
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(Running(pid));
 
-  // The clip window breathes: at some moments it shows almost no tile, so
-  // take a few pictures until one shows the background.
+  // The clip window breathes: at some moments it shows almost no tile, at
+  // others almost no cleared black, so take pictures until some showed each;
+  // a stray colour in any one of them counts.
   const std::string png = testing::TempDir() + "blitshow_shot.png";
   ShotCounts best;
   QImage shot;
-  for (int attempt = 0; attempt < 30 && best.block < 20000; ++attempt) {
+  for (int attempt = 0;
+       attempt < 30 && (best.block <= 20000 || best.black <= 10000 || best.ball <= 20000);
+       ++attempt) {
     ASSERT_EQ(RunTool({std::string(BIN_DIR) + "/xshot", png}), 0);
     ASSERT_TRUE(shot.load(QString::fromStdString(png)));
     const ShotCounts n = Analyse(shot, sheet);
-    if (n.block > best.block) best = n;
+    best.ball = std::max(best.ball, n.ball);
+    best.block = std::max(best.block, n.block);
+    best.black = std::max(best.black, n.black);
+    best.foreign = std::max(best.foreign, n.foreign);
+    best.outside_not_black = std::max(best.outside_not_black, n.outside_not_black);
     std::this_thread::sleep_for(70ms);
   }
   ASSERT_EQ(shot.width(), 1024);

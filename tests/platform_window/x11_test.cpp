@@ -1,6 +1,7 @@
 // Under a real X server (tools/with-xvfb): the Close command as a window
 // manager sends it (xclose), the hints that keep the window's size fixed and
-// its buttons away, and keys typed through the X server.
+// its buttons away, keys typed through the X server, and the trap that keeps
+// the errors of our private connections from ending the process.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +22,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "pf_x11_errors.h"
 
 extern char** environ;
 
@@ -177,6 +180,49 @@ TEST(X11Window, KeysTypedThroughTheServerGiveTheirCodesAndShiftBits) {
   // The keys went on to the text box (Ctrl+C and Esc type nothing; the form's
   // handler left every code as it was).
   EXPECT_EQ(edit->text(), "zZ!v");
+}
+
+int g_outside_errors = 0;
+int CountOutsideError(Display*, XErrorEvent*) {
+  ++g_outside_errors;
+  return 0;
+}
+
+TEST(XErrorTrapTest, NotesItsOwnConnectionAndPassesOthersOnThroughNesting) {
+  Display* ours = XOpenDisplay(nullptr);
+  Display* inner = XOpenDisplay(nullptr);
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_TRUE(ours && inner && other);
+  // A bad window id: the server answers BadWindow.
+  auto refuse = [](Display* display) {
+    XDestroyWindow(display, 0x1fffffff);
+    XSync(display, False);
+  };
+  const XErrorHandler before = XSetErrorHandler(CountOutsideError);
+  g_outside_errors = 0;
+  {
+    pf::XErrorTrap trap(ours);
+    EXPECT_FALSE(pf::XErrorTrap::Noted(ours));
+    {
+      pf::XErrorTrap nested(inner);
+      refuse(inner);
+      EXPECT_TRUE(pf::XErrorTrap::Noted(inner));
+      EXPECT_FALSE(pf::XErrorTrap::Noted(ours));
+      refuse(ours);  // the outer trap still notes its own connection
+      EXPECT_TRUE(pf::XErrorTrap::Noted(ours));
+      refuse(other);
+      EXPECT_EQ(g_outside_errors, 1);
+    }
+    EXPECT_FALSE(pf::XErrorTrap::Noted(inner));  // its trap is gone
+    refuse(other);
+    EXPECT_EQ(g_outside_errors, 2);
+  }
+  refuse(ours);  // no trap: the handler in force before
+  EXPECT_EQ(g_outside_errors, 3);
+  EXPECT_EQ(XSetErrorHandler(before), CountOutsideError);
+  XCloseDisplay(ours);
+  XCloseDisplay(inner);
+  XCloseDisplay(other);
 }
 
 }  // namespace
