@@ -310,8 +310,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void present_indexed_to_x
   }
   if (c.scale == 2) {
     // Rows on 64-byte lines take streamed stores: the 4.9 MB full-screen
-    // image is next read by the X server, not by us, and the demo ran about
-    // 1.5x faster at full screen with them than with cached stores.
+    // image is next read by the X server, not by us. They took about a third
+    // off the library's time per full-screen frame; a local X server's copy
+    // then reads from memory instead of the cache, so the frame rate, which
+    // that copy sets, stayed about the same.
     const bool aligned = reinterpret_cast<uintptr_t>(c.dst) % 64 == 0 && c.dst_pitch % 16 == 0;
     return aligned ? ConvertVbmi2<true>(c, t) : ConvertVbmi2<false>(c, t);
   }
