@@ -218,9 +218,19 @@ TEST_F(BlitshowX, CloseCommandEndsIt) {
 }
 
 TEST_F(BlitshowX, SigtermEndsIt) {
+  const SheetColours sheet = LoadSheetColours();
   const std::string out = OutFile("blitshow_sigterm.txt");
   const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=xcb", "ZELV_WINDOWED="}, out);
-  std::this_thread::sleep_for(700ms);
+  // A frame on the screen, however slowly a busy machine starts the demo.
+  const std::string png = testing::TempDir() + "blitshow_sigterm.png";
+  bool shown = false;
+  for (int attempt = 0; attempt < 100 && !shown && Running(pid); ++attempt) {
+    QImage shot;
+    shown = RunTool({std::string(BIN_DIR) + "/xshot", png}) == 0 &&
+            shot.load(QString::fromStdString(png)) && Analyse(shot, sheet).ball > 0;
+    if (!shown) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(shown) << "no frame within 10 s";
   ASSERT_TRUE(Running(pid));
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, 10s), 0);
