@@ -143,6 +143,30 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Lookup(con
   return _mm512_mask_blend_epi8(high, low_half, high_half);
 }
 
+// Up to 64 indices from `src` (`have` of them; kept in `keep` if given),
+// put in `order` and looked up: their colours in four registers of 16.
+struct Colours {
+  __m512i v[4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline Colours LookUpRun(
+    const uint8_t* src, uint8_t* keep, int have, const Planes& t, __m512i order) {
+  const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
+  const __m512i bytes = _mm512_maskz_loadu_epi8(load, src);
+  if (keep) _mm512_mask_storeu_epi8(keep, load, bytes);
+  // The zero-masking form: GCC 12 warns about the plain one's undefined start.
+  const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, bytes);
+  const __mmask64 high = _mm512_movepi8_mask(idx);
+  const __m512i b = Lookup(t.plane[0], idx, high);
+  const __m512i g = Lookup(t.plane[1], idx, high);
+  const __m512i r = Lookup(t.plane[2], idx, high);
+  const __m512i a = Lookup(t.plane[3], idx, high);
+  const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
+  const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
+  return {{_mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
+           _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)}};
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_t* src,
                                                                     uint32_t* dst, uint8_t* keep,
                                                                     int width, int scale,
@@ -151,27 +175,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_
   const int count = width * scale;
   Cursor at(64, scale);
   for (int o = 0; o < count; o += 64) {
-    const int have = width - at.q;
-    const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
-    const __m512i bytes = _mm512_maskz_loadu_epi8(load, src + at.q);
-    if (keep) _mm512_mask_storeu_epi8(keep + at.q, load, bytes);
-    // The zero-masking form: GCC 12 warns about the plain one's undefined start.
-    const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, patterns[at.phase], bytes);
-    const __mmask64 high = _mm512_movepi8_mask(idx);
-    const __m512i b = Lookup(t.plane[0], idx, high);
-    const __m512i g = Lookup(t.plane[1], idx, high);
-    const __m512i r = Lookup(t.plane[2], idx, high);
-    const __m512i a = Lookup(t.plane[3], idx, high);
-    const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
-    const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
-    const __m512i out[4] = {
-        _mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
-        _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)};
+    const Colours out =
+        LookUpRun(src + at.q, keep ? keep + at.q : nullptr, width - at.q, t, patterns[at.phase]);
     for (int m = 0; m < 4; ++m) {
       const int left = count - o - 16 * m;
       if (left <= 0) break;
       const __mmask16 store = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
-      _mm512_mask_storeu_epi32(dst + o + 16 * m, store, out[m]);
+      _mm512_mask_storeu_epi32(dst + o + 16 * m, store, out.v[m]);
     }
     at.Advance();
   }
@@ -203,27 +213,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8
                                                                      const Planes& t, __m512i order,
                                                                      const Doubling& d) {
   for (int q = 0; q < width; q += 64) {
-    const int have = width - q;
-    const __mmask64 load = have >= 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
-    const __m512i bytes = _mm512_maskz_loadu_epi8(load, src + q);
-    if (keep) _mm512_mask_storeu_epi8(keep + q, load, bytes);
-    const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, bytes);
-    const __mmask64 high = _mm512_movepi8_mask(idx);
-    const __m512i b = Lookup(t.plane[0], idx, high);
-    const __m512i g = Lookup(t.plane[1], idx, high);
-    const __m512i r = Lookup(t.plane[2], idx, high);
-    const __m512i a = Lookup(t.plane[3], idx, high);
-    const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
-    const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
-    const __m512i out[4] = {
-        _mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
-        _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)};
+    const Colours out = LookUpRun(src + q, keep ? keep + q : nullptr, width - q, t, order);
     for (int m = 0; m < 4; ++m) {
       const int left = 2 * (width - q - 16 * m);  // output pixels still to store
       if (left <= 0) break;
       const int o = 2 * (q + 16 * m);
-      const __m512i first = _mm512_maskz_permutexvar_epi32(0xFFFF, d.first, out[m]);
-      const __m512i second = _mm512_maskz_permutexvar_epi32(0xFFFF, d.second, out[m]);
+      const __m512i first = _mm512_maskz_permutexvar_epi32(0xFFFF, d.first, out.v[m]);
+      const __m512i second = _mm512_maskz_permutexvar_epi32(0xFFFF, d.second, out.v[m]);
       const __mmask16 m1 = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
       const __mmask16 m2 = left >= 32  ? __mmask16{0xFFFF}
                            : left > 16 ? (__mmask16{1} << (left - 16)) - 1
