@@ -8,6 +8,7 @@
 #include "pf_window.h"
 #include "scene.h"
 #include "zelv_api.h"
+#include "zelv_scene.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ class FrameForm : public pf::Form {
 };
 
 void LoadScene() {
-  ZVCreateSurface(1, SCENE_SHEET_W, SCENE_SHEET_H);
-  int32_t pitch = 0;
-  uint8_t* sheet = ZVGetSurfacePtr(1, nullptr, nullptr, &pitch);
-  uint8_t pixels[SCENE_SHEET_W * SCENE_SHEET_H];
-  scene_sheet(pixels);
-  for (int y = 0; y < SCENE_SHEET_H; ++y) {
-    for (int x = 0; x < SCENE_SHEET_W; ++x) sheet[y * pitch + x] = pixels[y * SCENE_SHEET_W + x];
-  }
-  ZVSetColorKey(1, SCENE_KEY);
+  LoadSceneSheet(1);
   uint8_t rgb[256][3];
   scene_palette(rgb);
   ZVPaletteEntry entries[256];

@@ -15,6 +15,7 @@
 
 #include "scene.h"
 #include "zelv_api.h"
+#include "zelv_scene.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ constexpr int kClipCycle = 160;  // frames until the clip rectangle repeats
 void Start(bool plain) {
   ZVInit(1, 0);
   ZVTestSetPlainPixels(plain ? 1 : 0);
-  ZVCreateSurface(1, SCENE_SHEET_W, SCENE_SHEET_H);
-  int32_t pitch = 0;
-  uint8_t* sheet = ZVGetSurfacePtr(1, nullptr, nullptr, &pitch);
-  uint8_t pixels[SCENE_SHEET_W * SCENE_SHEET_H];
-  scene_sheet(pixels);
-  for (int y = 0; y < SCENE_SHEET_H; ++y) {
-    std::memcpy(sheet + y * pitch, pixels + y * SCENE_SHEET_W, SCENE_SHEET_W);
-  }
-  ZVSetColorKey(1, SCENE_KEY);
+  LoadSceneSheet(1);
 }
 
 // The scene's frames over one cycle of the clip rectangle, or only the
