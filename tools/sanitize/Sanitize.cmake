@@ -21,6 +21,12 @@ endif()
 
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
+# The sanitizers' instrumentation leaves GCC's flow analysis unsure of
+# initialisations that it proves in a plain build (in <regex>, for one):
+# those warnings stay, but only the plain build makes them errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-error=maybe-uninitialized)
+endif()
 add_link_options(-fsanitize=address,undefined)
 
 # Adds defaults.cpp to every executable of the project, once all folders
