@@ -348,15 +348,16 @@ TEST_F(DemoUnderX, FiveKeysThroughTheServer) {
       << "Z: sprites stay small (" << small << " ball pixels)";
 
   // C: the sprites start again from the start point and take 20 frames or
-  // more to leave a circle of 200 pixels about it. The demo is stopped for
-  // each picture and let run for longer and longer, until a picture shows
-  // every ball inside the circle.
+  // more to leave a circle of 200 pixels about it: a few milliseconds on a
+  // quiet machine, far longer on a busy one. The demo is stopped for each
+  // picture and let run for longer and longer, from well under one window
+  // of 20 frames, until a picture shows every ball inside the circle.
   bool gathered = false;
-  for (int run_ms = 5; run_ms <= 640 && !gathered; run_ms *= 2) {
+  for (int run_us = 250; run_us <= 640000 && !gathered; run_us = run_us * 3 / 2) {
     kill(pid_, SIGSTOP);
     Key("c");
     kill(pid_, SIGCONT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(run_ms));
+    std::this_thread::sleep_for(std::chrono::microseconds(run_us));
     kill(pid_, SIGSTOP);
     ASSERT_EQ(TakeShot(png_, &picture_), "");
     gathered = Count(picture_, far_ball) == 0 && Count(picture_, ball) > 1000;
