@@ -79,8 +79,7 @@ __attribute__((target("avx2"))) void RowAvx2(const uint8_t* src, uint32_t* dst, 
 }
 
 // Factor 2 on AVX2: eight colours per gather, each doubled in registers and
-// stored on both rows; streamed when the rows lie on 32-byte lines.
-template <bool stream>
+// stored on both rows.
 __attribute__((target("avx2"))) void RowAvx2x2(const uint8_t* src, uint32_t* row0, uint32_t* row1,
                                                int width, const uint32_t* table) {
   const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
@@ -94,32 +93,25 @@ __attribute__((target("avx2"))) void RowAvx2x2(const uint8_t* src, uint32_t* row
     const __m256i hi = _mm256_permutevar8x32_epi32(colours, second);
     for (uint32_t* row : {row0, row1}) {
       __m256i* at = reinterpret_cast<__m256i*>(row + 2 * q);
-      if (stream) {
-        _mm256_stream_si256(at, lo);
-        _mm256_stream_si256(at + 1, hi);
-      } else {
-        _mm256_storeu_si256(at, lo);
-        _mm256_storeu_si256(at + 1, hi);
-      }
+      _mm256_storeu_si256(at, lo);
+      _mm256_storeu_si256(at + 1, hi);
     }
   }
   PlainTail(src, row0, 2 * q, 2 * width, 2, table);
   PlainTail(src, row1, 2 * q, 2 * width, 2, table);
 }
 
-template <bool stream>
 __attribute__((target("avx2"))) void ConvertAvx2x2(const Conversion& c) {
   const uint8_t* src = c.src;
   uint8_t* keep = c.keep;
   uint32_t* dst = c.dst;
   for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += 2 * c.dst_pitch) {
-    RowAvx2x2<stream>(src, dst, dst + c.dst_pitch, c.width, c.table);
+    RowAvx2x2(src, dst, dst + c.dst_pitch, c.width, c.table);
     if (keep) {
       std::memcpy(keep, src, static_cast<std::size_t>(c.width));
       keep += c.keep_pitch;
     }
   }
-  if (stream) _mm_sfence();
 }
 
 // The byte order that makes the two rounds of unpacking in RowVbmi come out
@@ -180,8 +172,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_
     for (int m = 0; m < 4; ++m) {
       const int left = count - o - 16 * m;
       if (left <= 0) break;
-      const __mmask16 store = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
-      _mm512_mask_storeu_epi32(dst + o + 16 * m, store, out.v[m]);
+      if (left >= 16) {
+        _mm512_storeu_si512(dst + o + 16 * m, out.v[m]);
+        continue;
+      }
+      _mm512_mask_storeu_epi32(dst + o + 16 * m, (__mmask16{1} << left) - 1, out.v[m]);
     }
     at.Advance();
   }
@@ -193,20 +188,11 @@ struct Doubling {
   __m512i first, second;
 };
 
-// Stores one register of output pixels, streamed past the caches when
-// `stream` (the address is then 64-byte aligned), else as `mask` allows.
-template <bool stream>
-__attribute__((target("avx512f"))) inline void Put(uint32_t* at, __m512i v, __mmask16 mask) {
-  if (stream && mask == 0xFFFF) {
-    _mm512_stream_si512(reinterpret_cast<__m512i*>(at), v);
-  } else {
-    _mm512_mask_storeu_epi32(at, mask, v);
-  }
-}
-
 // Factor 2: each 64-byte step is looked up once, each colour doubled in
 // registers and stored on both rows, so no row is read back to copy it.
-template <bool stream>
+// Whole registers go out as plain stores and only a row's tail is masked:
+// masked stores with every lane on made the full-screen conversion take
+// about 1.6 times as long here.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8_t* src,
                                                                      uint32_t* row0, uint32_t* row1,
                                                                      uint8_t* keep, int width,
@@ -224,15 +210,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8
       const __mmask16 m2 = left >= 32  ? __mmask16{0xFFFF}
                            : left > 16 ? (__mmask16{1} << (left - 16)) - 1
                                        : __mmask16{0};
-      Put<stream>(row0 + o, first, m1);
-      Put<stream>(row1 + o, first, m1);
-      Put<stream>(row0 + o + 16, second, m2);
-      Put<stream>(row1 + o + 16, second, m2);
+      if (m2 == 0xFFFF) {
+        _mm512_storeu_si512(row0 + o, first);
+        _mm512_storeu_si512(row0 + o + 16, second);
+        _mm512_storeu_si512(row1 + o, first);
+        _mm512_storeu_si512(row1 + o + 16, second);
+        continue;
+      }
+      _mm512_mask_storeu_epi32(row0 + o, m1, first);
+      _mm512_mask_storeu_epi32(row1 + o, m1, first);
+      _mm512_mask_storeu_epi32(row0 + o + 16, m2, second);
+      _mm512_mask_storeu_epi32(row1 + o + 16, m2, second);
     }
   }
 }
 
-template <bool stream>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ConvertVbmi2(const Conversion& c,
                                                                          const Planes& t) {
   alignas(64) uint8_t p[64];
@@ -248,12 +240,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ConvertVbmi2(const C
   uint8_t* keep = c.keep;
   uint32_t* dst = c.dst;
   for (int y = 0; y < c.height; ++y, src += c.src_pitch, dst += 2 * c.dst_pitch) {
-    RowVbmi2<stream>(src, dst, dst + c.dst_pitch, keep, c.width, t, order, d);
+    RowVbmi2(src, dst, dst + c.dst_pitch, keep, c.width, t, order, d);
     if (keep) keep += c.keep_pitch;
   }
-  // Streamed stores are weakly ordered: they must be out before the image
-  // is handed to the screen.
-  if (stream) _mm_sfence();
 }
 
 }  // namespace
@@ -277,10 +266,7 @@ void present_indexed_to_xrgb(const Conversion& c) {
 
 __attribute__((target("avx2"))) void present_indexed_to_xrgb_avx2(const Conversion& c) {
   if (c.scale > kMaxVectorScale) return present_indexed_to_xrgb(c);
-  if (c.scale == 2) {
-    const bool aligned = reinterpret_cast<uintptr_t>(c.dst) % 32 == 0 && c.dst_pitch % 8 == 0;
-    return aligned ? ConvertAvx2x2<true>(c) : ConvertAvx2x2<false>(c);
-  }
+  if (c.scale == 2) return ConvertAvx2x2(c);
   // Byte i of pattern `phase` picks the source byte of output pixel i.
   __m128i patterns[kMaxVectorScale];
   for (int phase = 0; phase < c.scale; ++phase) {
@@ -305,13 +291,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void present_indexed_to_x
       t.plane[plane][part] = _mm512_load_si512(bytes + 64 * part);
   }
   if (c.scale == 2) {
-    // Rows on 64-byte lines take streamed stores: the 4.9 MB full-screen
-    // image is next read by the X server, not by us. They took about a third
-    // off the library's time per full-screen frame; a local X server's copy
-    // then reads from memory instead of the cache, so the frame rate, which
-    // that copy sets, stayed about the same.
-    const bool aligned = reinterpret_cast<uintptr_t>(c.dst) % 64 == 0 && c.dst_pitch % 16 == 0;
-    return aligned ? ConvertVbmi2<true>(c, t) : ConvertVbmi2<false>(c, t);
+    // Plain stores, not streamed ones: the X server reads the image next,
+    // and from the cache its copy of a full-screen frame takes about a
+    // quarter less time, which sets the frame rate there.
+    return ConvertVbmi2(c, t);
   }
   // Byte p of pattern `phase` picks the source byte of the output pixel that
   // position p stands for after the unpacking.
