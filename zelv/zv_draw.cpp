@@ -101,11 +101,10 @@ namespace {
 // Runs the blit loop in force on one clipped copy, skipping `key` unless
 // it is kNoKey.
 void MovePixels(const Library& lib, const PixelCopy& copy, int32_t key) {
-  const BlitLoops& loops = ChooseBlitLoops(lib.plain_pixels);
   if (key != kNoKey) {
-    loops.keyed(copy, static_cast<uint8_t>(key));
+    lib.blit->keyed(copy, static_cast<uint8_t>(key));
   } else {
-    loops.opaque(copy);
+    lib.blit->opaque(copy);
   }
 }
 

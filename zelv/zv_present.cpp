@@ -189,6 +189,6 @@ ZV_EXPORT int32_t ZVTestPresentCount(void) {
 ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  lib->plain_pixels = on != 0;
+  zv::UsePlainPixels(*lib, on != 0);
   return ZV_OK;
 }

@@ -87,7 +87,8 @@ struct Library {
   bool palette_pending = false;      // a palette change waits for a present
   std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
-  bool plain_pixels = false;                           // force the plain inner loops
+  bool plain_pixels = false;  // force the plain inner loops; set with UsePlainPixels
+  const BlitLoops* blit = &ChooseBlitLoops(false);     // the blit loops for plain_pixels
   ConvertLoop fast_convert = present_indexed_to_xrgb;  // picked by CPU at ZVInit
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
@@ -95,9 +96,15 @@ struct Library {
   std::unique_ptr<Effects> effects;       // null outside ZVEffectPrepare ... ZVEffectEnd
 };
 
-// The running library, or null before ZVInit and after ZVEnd.
-Library* Lib();
+// The running library, or null before ZVInit and after ZVEnd. A plain
+// pointer beside its owner: every blit of a frame reads it.
+extern Library* running;
+inline Library* Lib() {
+  return running;
+}
 void SetLib(std::unique_ptr<Library> lib);
+// Forces the plain inner loops, or gives back the fastest the CPU runs.
+void UsePlainPixels(Library& lib, bool plain);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);

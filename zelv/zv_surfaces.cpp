@@ -101,11 +101,16 @@ void ReleaseDC(Surface& surface) {
 
 }  // namespace
 
-Library* Lib() {
-  return Holder().get();
-}
+Library* running = nullptr;
+
 void SetLib(std::unique_ptr<Library> lib) {
   Holder() = std::move(lib);
+  running = Holder().get();
+}
+
+void UsePlainPixels(Library& lib, bool plain) {
+  lib.plain_pixels = plain;
+  lib.blit = &ChooseBlitLoops(plain);
 }
 
 Surface* FindSurface(int32_t n) {
@@ -164,7 +169,7 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   lib->surfaces[0] = zv::MakeSurface(zv::kScreenWidth, zv::kScreenHeight);
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
-  lib->plain_pixels = zv::EnvOn("ZELV_PLAIN_PIXELS");
+  zv::UsePlainPixels(*lib, zv::EnvOn("ZELV_PLAIN_PIXELS"));
   lib->fast_convert = zv::PickConvertLoop(false);
   if (window != 0) {
     if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;

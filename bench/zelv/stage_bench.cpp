@@ -5,7 +5,8 @@
 // animation, or in the frame where it is widest) and 300 keyed 32 x 32 balls
 // (300 x 1024 bytes). Every pair reports bytes per second on the same byte
 // count, so the ratio of the two rates is the stage's distance from the
-// reference. plain:1 forces the plain pixel loops.
+// reference. The blit stages have a second reference, the same rows copied
+// in place (see CopyRows). plain:1 forces the plain pixel loops.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,6 +140,63 @@ void BM_KeyedBallsReferenceMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SCENE_SPRITES * SCENE_TILE * SCENE_TILE);
 }
 BENCHMARK(BM_KeyedBallsReferenceMemcpy);
+
+// The second reference of each blit stage: the same rows at the same places,
+// one memcpy per row of each tile or ball, clipped alike, from a sheet laid
+// out as the library's. It pays for the scattered rows but not for the key
+// or the calls, so the stage's distance from it is what the library adds.
+struct Sheet {
+  Sheet() { scene_sheet(pixels); }
+  uint8_t pixels[SCENE_SHEET_W * SCENE_SHEET_H];
+};
+
+// Copies the 32 x 32 square of the sheet at (sx, 0) to (x, y) of `to`,
+// clipped to [l, r) x [t, b); returns the bytes copied.
+int64_t CopyRows(uint8_t* to, const Sheet& sheet, int sx, int x, int y, const int clip[4]) {
+  const int x0 = std::max(x, clip[0]), x1 = std::min(x + SCENE_TILE, clip[2]);
+  const int y0 = std::max(y, clip[1]), y1 = std::min(y + SCENE_TILE, clip[3]);
+  if (x1 <= x0 || y1 <= y0) return 0;
+  for (int row = y0; row < y1; ++row) {
+    std::memcpy(to + row * SCENE_W + x0, sheet.pixels + (row - y) * SCENE_SHEET_W + sx + x0 - x,
+                static_cast<std::size_t>(x1 - x0));
+  }
+  return int64_t{x1 - x0} * (y1 - y0);
+}
+
+void BM_TileGridReferenceRows(benchmark::State& state) {
+  Buffers b;
+  const Sheet sheet;
+  const std::vector<Scene> frames = Frames(state.range(0) != 0);
+  int64_t bytes = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Scene& s = frames[i];
+    SCENE_FOR_EACH_TILE(&s, x, y) bytes += CopyRows(b.to.data(), sheet, 32, x, y, s.clip);
+    benchmark::ClobberMemory();
+    i = (i + 1) % frames.size();
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_TileGridReferenceRows)->Arg(0)->Arg(1)->ArgName("widest");
+
+void BM_KeyedBallsReferenceRows(benchmark::State& state) {
+  Buffers b;
+  const Sheet sheet;
+  const std::vector<Scene> frames = Frames();
+  const int screen[4] = {0, 0, SCENE_W, SCENE_H};
+  int64_t bytes = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Scene& s = frames[i];
+    for (int k = 0; k < SCENE_SPRITES; ++k) {
+      bytes += CopyRows(b.to.data(), sheet, 0, s.bx[k], s.by[k], screen);
+    }
+    benchmark::ClobberMemory();
+    i = (i + 1) % frames.size();
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_KeyedBallsReferenceRows);
 
 }  // namespace
 
