@@ -1,7 +1,9 @@
 // The peer benchmark's frame (scene.h) through libzelv.so in a window of the
 // platform layer, as the demo draws it without its text: run by
 // bench/peers/run. Modes: window (640 x 480), full (full screen, the
-// library's whole-factor scaling) and render (no window, no present).
+// library's whole-factor scaling) and render (no window, no present); the
+// modes window-palette and full-palette also change 254 palette entries
+// every frame before the present, as the demo's palette animation does.
 #include <cstdint>
 #include <string>
 
@@ -20,13 +22,22 @@ class FrameForm : public pf::Form {
   }
 };
 
-void LoadScene() {
+void LoadScene(ZVPaletteEntry (&entries)[256]) {
   LoadSceneSheet(1);
   uint8_t rgb[256][3];
   scene_palette(rgb);
-  ZVPaletteEntry entries[256];
   for (int i = 0; i < 256; ++i) entries[i] = {rgb[i][0], rgb[i][1], rgb[i][2], 0};
   ZVSetPaletteEntries(entries, 0, 256);
+}
+
+// The demo's palette step: every entry but the last two drifts in colour.
+void CyclePalette(ZVPaletteEntry (&entries)[256]) {
+  for (int i = 0; i < 254; ++i) {
+    ZVPaletteEntry& e = entries[i];
+    e = {static_cast<uint8_t>(e.red + 2), static_cast<uint8_t>(e.green + 1),
+         static_cast<uint8_t>(e.blue - 1), 0};
+  }
+  ZVSetPaletteEntries(entries, 0, 254);
 }
 
 void DrawFrame(const Scene& s) {
@@ -42,23 +53,27 @@ void DrawFrame(const Scene& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const SceneArgs args = scene_args(argc, argv, "window|full|render");
+  const SceneArgs args = scene_args(argc, argv, "window|full|render|window-palette|full-palette");
   const std::string mode = args.mode;
   const bool render_only = mode == "render";
+  const bool full = mode.rfind("full", 0) == 0;
+  const bool animated = mode.find("-palette") != std::string::npos;
   pf::Init(argc, argv);
   FrameForm form;
   if (!render_only) {
     form.Load();
     form.Show();
   }
-  if (ZVInit(mode == "full" ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
-  LoadScene();
+  if (ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
+  ZVPaletteEntry entries[256];
+  LoadScene(entries);
   Scene scene;
   scene_start(&scene);
   SceneClock clock{0, 0.0, args.seconds};
   do {
     scene_step(&scene);
     DrawFrame(scene);
+    if (animated) CyclePalette(entries);
     if (!render_only) {
       if (ZVUpdate(0) != ZV_OK) return 1;
       pf::DoEvents();
