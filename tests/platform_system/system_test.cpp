@@ -12,6 +12,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "../support/temp_files.h"
 #include "pf_system.h"
 
 namespace {
@@ -72,47 +73,20 @@ TEST(MatchPattern, Table) {
   }
 }
 
-class TempFolder {
+// A fresh folder for one test.
+class TempFolder : public test_support::TempDir {
  public:
-  TempFolder() {
-    std::string p = (fs::temp_directory_path() / "pfsys.XXXXXX").string();
-    path_ = mkdtemp(p.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempFolder() : test_support::TempDir("pfsys") {}
 };
 
 void Touch(const fs::path& p) {
   std::ofstream(p) << "x";
 }
 
-using Bytes = std::vector<uint8_t>;
-
-void WriteBytes(const fs::path& p, const Bytes& bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::Bytes;
+using test_support::Listing;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // The errno that `step` throws as std::system_error, 0 when it throws none.
 template <typename Step>
@@ -174,7 +148,7 @@ TEST(ReadFileStart, UpToTheLimitOrTheEnd) {
   TempFolder dir;
   Bytes bytes(100);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 3);
-  WriteBytes(dir.path() / "f", bytes);
+  WriteFile(dir.path() / "f", bytes);
   EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 10),
             Bytes(bytes.begin(), bytes.begin() + 10));
   EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 1000), bytes);
@@ -199,10 +173,10 @@ TEST(ReadFileStart, AnythingButAnOrdinaryFileIsRefusedAtOnce) {
 TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
   TempFolder dir;
   const fs::path target = dir.path() / "out.pal";
-  WriteBytes(target, Bytes(5000, 7));
+  WriteFile(target, Bytes(5000, 7));
   const Bytes bytes = {1, 2, 3};
   pf::ReplaceFile(target.string(), bytes);
-  EXPECT_EQ(ReadBytes(target), bytes);
+  EXPECT_EQ(ReadFile(target), bytes);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"out.pal"});
 }
 

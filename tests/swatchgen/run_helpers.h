@@ -11,28 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_files.h"
+
 namespace swatchgen_test {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using test_support::Bytes;
+using test_support::Listing;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public test_support::TempDir {
  public:
-  explicit TempDir(const std::string& tag = "swatchgen");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  explicit TempDir(const std::string& tag = "swatchgen") : test_support::TempDir(tag) {}
 };
-
-void WriteFile(const fs::path& path, const Bytes& bytes);
-Bytes ReadFile(const fs::path& path);
-// Names in a folder, sorted; shows a stray temporary file or palette file.
-std::vector<std::string> Listing(const fs::path& folder);
 
 struct BmpSpec {
   int32_t info_size = 40;  // 40, 108 or 124
