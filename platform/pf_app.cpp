@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pf_system.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 
@@ -141,7 +142,8 @@ void Init(int& argc, char** argv) {
   if (!HasDisplay() && !AskedForOffscreen()) {
     const char* x11 = std::getenv("DISPLAY");
     if (x11 && *x11) {
-      std::fprintf(stderr, "cannot open display %s: the windows are not shown\n", x11);
+      std::fprintf(stderr, "cannot open display %s: the windows are not shown\n",
+                   ConsoleText(x11).c_str());
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

@@ -31,12 +31,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // Starts `argv`, with `env` ("NAME=value", or "NAME=" to remove) changed and
-// standard output into the file `out` when one is given.
+// standard output (and error) into the file `out` (`err`) when one is given.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& out = "") {
+            const std::string& out = "", const std::string& err = "") {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (!out.empty() && !std::freopen(out.c_str(), "w", stdout)) _exit(126);
+  if (!err.empty() && !std::freopen(err.c_str(), "w", stderr)) _exit(126);
   for (const std::string& e : env) {
     const auto eq = e.find('=');
     const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
@@ -151,14 +152,40 @@ long long SpeedLine(const std::string& path) {
   return frames;
 }
 
+// Headless when asked, and when the display named answers not: then a
+// warning names it, its control characters shown as escapes.
 TEST(BlitshowRun, HeadlessStartsAndEndsOnSigterm) {
-  const std::string out = OutFile("blitshow_headless.txt");
-  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="}, out);
-  std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(Running(pid)) << "blitshow ended by itself";
-  kill(pid, SIGTERM);
-  EXPECT_EQ(WaitExit(pid, 10s), 0);
-  EXPECT_GT(SpeedLine(out), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"offscreen asked", {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="}, ""},
+      {"no X server there",
+       {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "DISPLAY=\x1b[2J:4711", "ZELV_WINDOWED="},
+       "cannot open display \\x1b[2J:4711: the windows are not shown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = OutFile("blitshow_headless.txt");
+    const std::string err = OutFile("blitshow_headless_err.txt");
+    const pid_t pid = Spawn({Blitshow()}, c.env, out, err);
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(Running(pid)) << "blitshow ended by itself";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    EXPECT_GT(SpeedLine(out), 0);
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    // Qt may add its own notes (a runtime folder it made up, say).
+    if (c.warning.empty()) {
+      EXPECT_EQ(text.str().find("cannot open display"), std::string::npos) << text.str();
+    } else {
+      EXPECT_NE(text.str().find(c.warning), std::string::npos) << text.str();
+    }
+  }
 }
 
 class BlitshowX : public ::testing::Test {
