@@ -102,7 +102,9 @@ void SetTextColors(int32_t text_color, int32_t back_color, int16_t transparent) 
 void PrintText(const std::string& utf8, int32_t x, int32_t y) {
   if (TextDC == 0) return;
   // The count is of the converted bytes: a double-byte character counts 2.
-  const std::string ansi = pf::ToAnsi(utf8);
+  // The buffer lives on, so that a frame's text allocates nothing.
+  static std::string ansi;
+  pf::ToAnsi(utf8, ansi);
   Gdi::TextOutA(TextDC, x, y, ansi.c_str(), static_cast<int32_t>(ansi.size()));
 }
 
@@ -131,11 +133,12 @@ constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 
 // U+FF0D (full-width hyphen-minus) after Z, X and V; two spaces before Esc.
-const char kHelpLine1[] =
+// Strings made once, not at every frame's PrintText.
+const std::string kHelpLine1 =
     "Z\uFF0D\u30B5\u30A4\u30BA\u5207\u308A\u66FF\u3048 "
     "X\uFF0D\u30D1\u30EC\u30C3\u30C8\u30A2\u30CB\u30E1\u30FC\u30B7\u30E7\u30F3\u5207\u308A\u66FF"
     "\u3048";
-const char kHelpLine2[] =
+const std::string kHelpLine2 =
     "V\uFF0D\u80CC\u666F\u30E2\u30FC\u30C9\u5207\u308A\u66FF\u3048  Esc-\u7D42\u4E86";
 
 }  // namespace

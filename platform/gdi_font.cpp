@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -29,6 +30,7 @@ constexpr int32_t kDefaultCellHeight = 16;
 constexpr int32_t kMaxPixelSize = 1024;
 constexpr size_t kRealFontCacheLimit = 16;
 constexpr size_t kNameCacheLimit = 64;
+constexpr size_t kFontCacheLimit = 16;
 
 constexpr uint32_t kShiftJisCharset = 128;
 constexpr uint32_t kFixedPitch = 1;
@@ -53,6 +55,32 @@ int32_t RoundDiv(int64_t num, int64_t den) {
   if (den <= 0) return 0;
   return static_cast<int32_t>(num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den));
 }
+
+// Recent answers, the latest first, at most `limit` of them: the demo asks
+// the same few questions every frame.
+template <typename Key, typename Value>
+class RecentAnswers {
+ public:
+  explicit RecentAnswers(size_t limit) : limit_(limit) {}
+
+  // The answer for `key`, from `make()` when it is not among them.
+  template <typename Make>
+  const Value& Get(const Key& key, Make make) {
+    for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+      if (it->first == key) {
+        answers_.splice(answers_.begin(), answers_, it);
+        return answers_.front().second;
+      }
+    }
+    answers_.emplace_front(key, make());
+    if (answers_.size() > limit_) answers_.pop_back();
+    return answers_.front().second;
+  }
+
+ private:
+  size_t limit_;
+  std::list<std::pair<Key, Value>> answers_;
+};
 
 // --- Face names --------------------------------------------------------
 
@@ -116,21 +144,12 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
   return resolved;
 }
 
-// fontconfig answers in a millisecond or so; the demo asks the same
-// question every frame.
+// fontconfig answers in a millisecond or so.
 std::optional<ResolvedFace> FindFace(const NameKey& key) {
-  static auto& cache = *new std::list<std::pair<NameKey, std::optional<ResolvedFace>>>;
-  for (auto it = cache.begin(); it != cache.end(); ++it) {
-    if (it->first == key) {
-      cache.splice(cache.begin(), cache, it);
-      return cache.front().second;
-    }
-  }
   static const bool initialised = fc::LoadFaceNames();
   if (!initialised) return std::nullopt;
-  cache.emplace_front(key, Match(key));
-  if (cache.size() > kNameCacheLimit) cache.pop_back();
-  return cache.front().second;
+  static auto& cache = *new RecentAnswers<NameKey, std::optional<ResolvedFace>>(kNameCacheLimit);
+  return cache.Get(key, [&key] { return Match(key); });
 }
 
 // --- Faces at a size ------------------------------------------------------
@@ -389,6 +408,32 @@ std::shared_ptr<const Font> MakeFont(int32_t height, int32_t width, int32_t esca
   return font;
 }
 
+namespace {
+
+// What of CreateFontA's arguments shapes the font: the face as given, cut
+// where its conversion cuts it.
+struct FontRequest {
+  int32_t height, width, escapement, weight;
+  bool italic, underline, strike_out;
+  uint32_t charset, pitch_and_family;
+  std::array<char, kMaxFaceBytes + 1> face{};
+  bool operator==(const FontRequest&) const = default;
+};
+
+// A font never changes once made, so the one made for the same request
+// serves again: the demo makes the same font every frame, and then neither
+// converts its name nor allocates. Caller holds TableLock().
+std::shared_ptr<const Font> CachedFont(const FontRequest& r) {
+  static auto& cache =
+      *new RecentAnswers<FontRequest, std::shared_ptr<const Font>>(kFontCacheLimit);
+  return cache.Get(r, [&r] {
+    return MakeFont(r.height, r.width, r.escapement, r.weight, r.italic, r.underline, r.strike_out,
+                    r.charset, r.pitch_and_family, Cp932ToUtf8(r.face.data()));
+  });
+}
+
+}  // namespace
+
 }  // namespace zgdi
 
 using namespace zgdi;
@@ -405,11 +450,10 @@ std::intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement, int
   (void)out_precision;
   (void)clip_precision;
   (void)quality;
-  weight = std::clamp(weight, 0, 1000);
-  std::string face_utf8 = Cp932ToUtf8(face);
+  FontRequest request{
+      height,         width,           escapement,     std::clamp(weight, 0, 1000), italic != 0,
+      underline != 0, strike_out != 0, charset & 0xFF, pitch_and_family & 0xFF};
+  if (face != nullptr) std::memcpy(request.face.data(), face, strnlen(face, kMaxFaceBytes));
   std::lock_guard guard(TableLock());
-  std::shared_ptr<const Font> font =
-      MakeFont(height, width, escapement, weight, italic != 0, underline != 0, strike_out != 0,
-               charset & 0xFF, pitch_and_family & 0xFF, face_utf8);
-  return AddFont(std::move(font));
+  return AddFont(CachedFont(request));
 }

@@ -17,8 +17,6 @@
 namespace zgdi {
 namespace {
 
-constexpr size_t kMaxFaceBytes = 31;
-
 // iconv_t closed on every path.
 struct Converter {
   iconv_t cd;
@@ -96,8 +94,6 @@ std::string Cp932ToUtf8(const char* text) {
   if (text == nullptr) return {};
   Converter conv("UTF-8", "CP932");
   if (!conv.ok()) return {};
-  // A face name holds at most 31 bytes there; a longer one is cut, and a
-  // character cut in half is left out.
   size_t in_left = strnlen(text, kMaxFaceBytes);
   std::string out(in_left * 3 + 4, '\0');
   char* in_ptr = const_cast<char*>(text);

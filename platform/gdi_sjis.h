@@ -19,8 +19,12 @@ constexpr char32_t kInvalidSjis = 0xFFFFFFFF;
 // is read again from the byte after it.
 SjisChar DecodeSjis(const uint8_t* text, size_t remaining);
 
-// A NUL-terminated face name in code page 932 as UTF-8; empty when the
-// bytes are not valid code page 932.
+// A face name holds at most 31 bytes there; a longer one is cut.
+constexpr size_t kMaxFaceBytes = 31;
+
+// A NUL-terminated face name in code page 932 as UTF-8, cut to
+// kMaxFaceBytes (a character cut in half is left out); empty when the bytes
+// are not valid code page 932.
 std::string Cp932ToUtf8(const char* text);
 
 }  // namespace zgdi

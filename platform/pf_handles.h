@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class QListWidget;
@@ -56,13 +57,22 @@ class HandleNumbering {
 template <class T>
 class HandleRegistry {
  public:
-  explicit HandleRegistry(HandleTag tag) : numbering_(tag) {}
+  explicit HandleRegistry(HandleTag tag) : numbering_(tag) { spare_.reserve(kSpareNodes); }
 
   // A fresh handle for `object`, or 0 when every serial is in use.
   Handle Add(T object) {
     std::lock_guard lock(mutex_);
     const Handle handle = numbering_.Next([this](Handle h) { return live_.contains(h); });
-    if (handle != 0) live_.emplace(handle, std::move(object));
+    if (handle == 0) return 0;
+    if (spare_.empty()) {
+      live_.emplace(handle, std::move(object));
+      return handle;
+    }
+    Node node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = handle;
+    node.mapped() = std::move(object);
+    live_.insert(std::move(node));
     return handle;
   }
 
@@ -79,14 +89,24 @@ class HandleRegistry {
     const auto it = live_.find(handle);
     if (it == live_.end()) return std::nullopt;
     std::optional<T> object(std::move(it->second));
-    live_.erase(it);
+    if (spare_.size() < kSpareNodes) {
+      spare_.push_back(live_.extract(it));
+    } else {
+      live_.erase(it);
+    }
     return object;
   }
 
  private:
+  using Node = typename std::unordered_map<Handle, T>::node_type;
+  // Nodes of taken objects wait for the next ones: an object made and taken
+  // every frame (the demo's context and font) then allocates nothing.
+  static constexpr size_t kSpareNodes = 4;
+
   std::mutex mutex_;
   HandleNumbering numbering_;
   std::unordered_map<Handle, T> live_;
+  std::vector<Node> spare_;
 };
 
 // The client area of a loaded form, or nullptr.

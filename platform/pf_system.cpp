@@ -384,10 +384,35 @@ size_t Cp932SkipLength(const char* in, size_t left) {
   return IsSjisTrailByte(static_cast<uint8_t>(in[1])) ? 2 : 1;
 }
 
-std::string Convert(const char* to, const char* from, const std::string& text) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string out;
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+// The iconv descriptor of one direction, opened at its first use in each
+// thread and kept: opening one takes a dozen allocations, and the demo
+// converts three lines a frame.
+iconv_t Descriptor(bool from_utf8) {
+  struct Held {
+    iconv_t cd = kNoDescriptor;
+    ~Held() {
+      if (cd != kNoDescriptor) iconv_close(cd);
+    }
+  };
+  thread_local Held to_ansi, from_ansi;
+  Held& held = from_utf8 ? to_ansi : from_ansi;
+  if (held.cd == kNoDescriptor) {
+    held.cd = from_utf8 ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
+  }
+  return held.cd;
+}
+
+// `text` converted into `out`, whose room is reused.
+void Convert(bool from_utf8, const std::string& text, std::string& out) {
+  out.clear();
+  const iconv_t cd = Descriptor(from_utf8);
+  if (cd == kNoDescriptor) {
+    out = text;
+    return;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   char buf[256];
   char* in = const_cast<char*>(text.data());
   size_t in_left = text.size();
@@ -400,23 +425,27 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
       // A character the target lacks, or a broken sequence: one '?' for it,
       // then go on after the offending input byte sequence.
       out.push_back('?');
-      const size_t skip =
-          std::string(from) == "UTF-8" ? Utf8SkipLength(in, in_left) : Cp932SkipLength(in, in_left);
+      const size_t skip = from_utf8 ? Utf8SkipLength(in, in_left) : Cp932SkipLength(in, in_left);
       in += skip;
       in_left -= skip;
     }
   }
-  iconv_close(cd);
-  return out;
 }
 
 }  // namespace
 
 std::string ToAnsi(const std::string& utf8) {
-  return Convert("CP932", "UTF-8", utf8);
+  std::string out;
+  Convert(true, utf8, out);
+  return out;
+}
+void ToAnsi(const std::string& utf8, std::string& out) {
+  Convert(true, utf8, out);
 }
 std::string FromAnsi(const std::string& cp932) {
-  return Convert("UTF-8", "CP932", cp932);
+  std::string out;
+  Convert(false, cp932, out);
+  return out;
 }
 
 }  // namespace pf

@@ -68,5 +68,8 @@ float Rnd();
 // CP932 lacks become '?'.
 std::string ToAnsi(const std::string& utf8);
 std::string FromAnsi(const std::string& cp932);
+// The same into `out`, whose room is reused: once it is large enough, a
+// conversion allocates nothing.
+void ToAnsi(const std::string& utf8, std::string& out);
 
 }  // namespace pf

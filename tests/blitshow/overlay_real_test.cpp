@@ -1,12 +1,14 @@
 // The overlay drawn by the real graphics library and text layer on a
-// headless display: the read-out's box and digits on surface 0, and a long
-// run of frames that must give back everything each frame takes.
+// headless display: the read-out's box and digits on surface 0, a long run
+// of frames that must give back everything each frame takes, and a steady
+// frame that allocates nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../support/allocation_counter.h"
 #include "../support/heap_in_use.h"
 #include "misc.h"
 #include "zelv.h"
@@ -132,6 +134,28 @@ long ResidentKb() {
     std::fclose(f);
   }
   return resident * 4;
+}
+
+// Each frame makes a context and a font and converts three lines, as the
+// demo does; once the faces and glyphs are cached, none of it allocates.
+TEST_F(OverlayRealTest, ASteadyFrameAllocatesNothing) {
+  if (!test_support::kCountsAllocations)
+    GTEST_SKIP() << "the sanitizer's allocator serves every block";
+  for (int i = 0; i < 50; ++i) {
+    Frame(std::to_string(i % 10) + " FPS");
+    Zelv::ZVUpdate(0);
+  }
+  std::string fps;
+  long allocations = 0;
+  for (int i = 0; i < 200; ++i) {
+    fps.assign(1, static_cast<char>('0' + i % 10));
+    fps += " FPS";  // short text stays inside the string: no allocation of the test's
+    const long before = test_support::AllocationCount();
+    Frame(fps);
+    Zelv::ZVUpdate(0);
+    allocations += test_support::AllocationCount() - before;
+  }
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(OverlayRealTest, MemoryStaysFlatOverThousandsOfFrames) {

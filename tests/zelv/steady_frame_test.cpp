@@ -1,59 +1,11 @@
 // A steady frame of the demo's kind allocates nothing inside the library:
 // the clear, the clipped tile grid, colour-keyed sprites (some cut by the
-// screen's edges), a palette change and the present. This program's own
-// malloc family counts every call, the library's and the C++ runtime's
-// included; it stands aside under AddressSanitizer, whose allocator must
-// serve every block.
+// screen's edges), a palette change and the present, counted by
+// tests/support/allocation_counter.h.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-
-#include "../support/heap_in_use.h"
+#include "../support/allocation_counter.h"
 #include "zelv_api.h"
-
-#ifndef ZELV_TEST_ASAN
-namespace {
-std::atomic<long> allocations{0};
-void Count() {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-// glibc's allocator under its own names.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* block, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
-
-extern "C" void* malloc(size_t size) {
-  Count();
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  Count();
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-  Count();
-  return __libc_realloc(block, size);
-}
-extern "C" void* memalign(size_t alignment, size_t size) {
-  Count();
-  return __libc_memalign(alignment, size);
-}
-extern "C" void* aligned_alloc(size_t alignment, size_t size) {
-  Count();
-  return __libc_memalign(alignment, size);
-}
-extern "C" int posix_memalign(void** out, size_t alignment, size_t size) {
-  Count();
-  void* block = __libc_memalign(alignment, size);
-  if (!block) return 12;  // ENOMEM
-  *out = block;
-  return 0;
-}
-#endif
 
 namespace {
 
@@ -79,9 +31,8 @@ void DrawFrame(int n, ZVPaletteEntry (&entries)[256]) {
 }
 
 TEST(SteadyFrame, TheLibraryAllocatesNothing) {
-#ifdef ZELV_TEST_ASAN
-  GTEST_SKIP() << "the sanitizer's allocator serves every block";
-#else
+  if (!test_support::kCountsAllocations)
+    GTEST_SKIP() << "the sanitizer's allocator serves every block";
   ASSERT_EQ(ZVInit(1, 0), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(1, 64, 32), ZV_OK);
   ASSERT_EQ(ZVSetColorKey(1, 0), ZV_OK);
@@ -89,16 +40,15 @@ TEST(SteadyFrame, TheLibraryAllocatesNothing) {
   ASSERT_EQ(ZVGetPaletteEntries(entries, 0, 256), 256);
 
   // The count sees the library's allocations: a new surface is one.
-  long before = allocations.load();
+  long before = test_support::AllocationCount();
   ASSERT_EQ(ZVCreateSurface(2, 64, 64), ZV_OK);
-  EXPECT_GT(allocations.load(), before);
+  EXPECT_GT(test_support::AllocationCount(), before);
 
   for (int n = 0; n < 3; ++n) DrawFrame(n, entries);  // the first present keeps a copy
-  before = allocations.load();
+  before = test_support::AllocationCount();
   for (int n = 3; n < 103; ++n) DrawFrame(n, entries);
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(test_support::AllocationCount() - before, 0);
   ZVEnd();
-#endif
 }
 
 }  // namespace
