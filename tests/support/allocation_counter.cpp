@@ -7,9 +7,6 @@
 
 namespace {
 std::atomic<long> allocations{0};
-void Count() {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-}
 }  // namespace
 
 long test_support::AllocationCount() {
@@ -17,6 +14,12 @@ long test_support::AllocationCount() {
 }
 
 #ifndef ZELV_TEST_ASAN
+namespace {
+void Count() {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
 // glibc's allocator under its own names.
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
