@@ -123,11 +123,22 @@ __attribute__((target("avx2"))) void blit_keyed_avx2(const PixelCopy& c, uint8_t
   }
 }
 
+// Asks for the cache lines of a row's first and last pixel, to be written.
+// Rows lie a pitch apart, where no hardware prefetcher looks: asking for the
+// row four ahead took about a sixth off the demo's 300 balls and its tile
+// grid. (In a lambda, GCC drops a prefetch for writing: it is not compiled
+// for the caller's target.)
+__attribute__((target("prfchw"), always_inline)) inline void FetchRow(const uint8_t* row,
+                                                                      int width) {
+  __builtin_prefetch(row, 1);
+  __builtin_prefetch(row + width - 1, 1);
+}
+
 // Masked loads and stores: the key's pixels are simply not stored, and a
 // row's last part is a mask too, so a clipped tile or sprite of any width up
 // to 32 is one load, one compare and one store per row.
-__attribute__((target("avx512bw,avx512vl,bmi2"))) void blit_keyed_avx512(const PixelCopy& c,
-                                                                         uint8_t key) {
+__attribute__((target("avx512bw,avx512vl,bmi2,prfchw"))) void blit_keyed_avx512(const PixelCopy& c,
+                                                                                uint8_t key) {
   const int width = c.width;
   const int whole = width & ~31;
   const auto tail = static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(width - whole)));
@@ -136,14 +147,19 @@ __attribute__((target("avx512bw,avx512vl,bmi2"))) void blit_keyed_avx512(const P
   const uint8_t* s = c.src;
   const std::ptrdiff_t dp = c.dst_pitch, sp = c.src_pitch;
   const int height = c.height;
+  if (width <= 0) return;
+  constexpr int kAhead = 4;
+  for (int y = 0; y < kAhead && y < height; ++y) FetchRow(c.dst + y * dp, width);
   if (width == 32) {  // a whole sprite or tile: one vector a row, no inner loop
     for (int y = 0; y < height; ++y, d += dp, s += sp) {
+      if (y + kAhead < height) FetchRow(d + kAhead * dp, width);
       const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
       _mm256_mask_storeu_epi8(d, _mm256_cmpneq_epi8_mask(sv, keys), sv);
     }
     return;
   }
   for (int y = 0; y < height; ++y, d += dp, s += sp) {
+    if (y + kAhead < height) FetchRow(d + kAhead * dp, width);
     for (int x = 0; x < whole; x += 32) {
       const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
       _mm256_mask_storeu_epi8(d + x, _mm256_cmpneq_epi8_mask(sv, keys), sv);
