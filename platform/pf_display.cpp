@@ -207,12 +207,17 @@ class FrameView : public QWidget {
 
   // Writes the picture straight into the backing store's image when this
   // paint goes there at one device pixel per pixel; otherwise (a grab, a
-  // scaled screen) through an image of the frame's size.
+  // scaled screen) through an image of the frame's size. Qt paints a widget
+  // into its window's backing store by redirecting it there, at no offset;
+  // a grab redirects it elsewhere.
   void PaintPicture(const QRect& target) {
     QBackingStore* store = backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
     const QPoint at = mapTo(window(), target.topLeft());
-    if (!redirected(nullptr) && device && device->devType() == QInternal::Image) {
+    QPoint offset;
+    const QPaintDevice* redirect = redirected(&offset);
+    const bool to_store = !redirect || (redirect == device && offset.isNull());
+    if (to_store && device && device->devType() == QInternal::Image) {
       auto* image = static_cast<QImage*>(device);
       const QImage::Format format = image->format();
       if (image->devicePixelRatio() == 1.0 && image->rect().contains(QRect(at, target.size())) &&

@@ -6,6 +6,8 @@
 // every block, nothing is replaced and nothing is counted.
 #pragma once
 
+#include <cstddef>
+
 #include "heap_in_use.h"
 
 namespace test_support {
@@ -18,5 +20,8 @@ inline constexpr bool kCountsAllocations = true;
 
 // Allocations made in the process so far.
 long AllocationCount();
+// Those of them of at least kLargeAllocation bytes (a frame-sized image).
+inline constexpr size_t kLargeAllocation = 64 * 1024;
+long LargeAllocationCount();
 
 }  // namespace test_support

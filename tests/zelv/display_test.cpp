@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/allocation_counter.h"
 #include "pf_handles.h"
 #include "pf_window.h"
 #include "zelv_api.h"
@@ -294,6 +295,32 @@ TEST_F(DisplayTest, PaletteChangeThenUpdateCostsOnePresent) {
       Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == qRgb(0, 103, 0); });
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 103, 0));
   EXPECT_EQ(shot.pixel(639, 479), Expected(639, 479));
+}
+
+// The picture goes straight into the image that reaches the screen (our
+// own images on X11, Qt's backing store elsewhere): no present makes an
+// image of the frame's size on the way.
+TEST_F(DisplayTest, PresentsMakeNoFrameSizedImage) {
+  if (!test_support::kCountsAllocations)
+    GTEST_SKIP() << "the sanitizer's allocator serves every block";
+  DemoForm form;
+  form.Show();
+  Settle();
+  ASSERT_EQ(ZVInit(1, form.hWnd()), ZV_OK);
+  DrawTestFrame();
+  for (int frame = 0; frame < 5; ++frame) {
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    Settle();
+  }
+  const long before = test_support::LargeAllocationCount();
+  for (int frame = 0; frame < 20; ++frame) {
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    Settle();
+  }
+  EXPECT_EQ(test_support::LargeAllocationCount() - before, 0);
+  EXPECT_EQ(Shot(form, [](const QImage& shot) { return shot.pixel(0, 0) == Expected(0, 0); })
+                .pixel(639, 479),
+            Expected(639, 479));
 }
 
 // A program that changes the palette in an event handler and goes back to
