@@ -159,6 +159,18 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline Col
            _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)}};
 }
 
+// Stores the first `left` of a register's 16 pixels (all of them, or none):
+// a whole register as a plain store, only a row's tail masked. Masked stores
+// with every lane on made the full-screen conversion take about 1.6 times as
+// long here.
+__attribute__((target("avx512f"))) inline void Store16(uint32_t* at, __m512i v, int left) {
+  if (left >= 16) {
+    _mm512_storeu_si512(at, v);
+  } else if (left > 0) {
+    _mm512_mask_storeu_epi32(at, (__mmask16{1} << left) - 1, v);
+  }
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_t* src,
                                                                     uint32_t* dst, uint8_t* keep,
                                                                     int width, int scale,
@@ -169,15 +181,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi(const uint8_
   for (int o = 0; o < count; o += 64) {
     const Colours out =
         LookUpRun(src + at.q, keep ? keep + at.q : nullptr, width - at.q, t, patterns[at.phase]);
-    for (int m = 0; m < 4; ++m) {
-      const int left = count - o - 16 * m;
-      if (left <= 0) break;
-      if (left >= 16) {
-        _mm512_storeu_si512(dst + o + 16 * m, out.v[m]);
-        continue;
-      }
-      _mm512_mask_storeu_epi32(dst + o + 16 * m, (__mmask16{1} << left) - 1, out.v[m]);
-    }
+    for (int m = 0; m < 4; ++m) Store16(dst + o + 16 * m, out.v[m], count - o - 16 * m);
     at.Advance();
   }
 }
@@ -190,9 +194,6 @@ struct Doubling {
 
 // Factor 2: each 64-byte step is looked up once, each colour doubled in
 // registers and stored on both rows, so no row is read back to copy it.
-// Whole registers go out as plain stores and only a row's tail is masked:
-// masked stores with every lane on made the full-screen conversion take
-// about 1.6 times as long here.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8_t* src,
                                                                      uint32_t* row0, uint32_t* row1,
                                                                      uint8_t* keep, int width,
@@ -206,21 +207,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowVbmi2(const uint8
       const int o = 2 * (q + 16 * m);
       const __m512i first = _mm512_maskz_permutexvar_epi32(0xFFFF, d.first, out.v[m]);
       const __m512i second = _mm512_maskz_permutexvar_epi32(0xFFFF, d.second, out.v[m]);
-      const __mmask16 m1 = left >= 16 ? __mmask16{0xFFFF} : (__mmask16{1} << left) - 1;
-      const __mmask16 m2 = left >= 32  ? __mmask16{0xFFFF}
-                           : left > 16 ? (__mmask16{1} << (left - 16)) - 1
-                                       : __mmask16{0};
-      if (m2 == 0xFFFF) {
-        _mm512_storeu_si512(row0 + o, first);
-        _mm512_storeu_si512(row0 + o + 16, second);
-        _mm512_storeu_si512(row1 + o, first);
-        _mm512_storeu_si512(row1 + o + 16, second);
-        continue;
-      }
-      _mm512_mask_storeu_epi32(row0 + o, m1, first);
-      _mm512_mask_storeu_epi32(row1 + o, m1, first);
-      _mm512_mask_storeu_epi32(row0 + o + 16, m2, second);
-      _mm512_mask_storeu_epi32(row1 + o + 16, m2, second);
+      Store16(row0 + o, first, left);
+      Store16(row0 + o + 16, second, left - 16);
+      Store16(row1 + o, first, left);
+      Store16(row1 + o + 16, second, left - 16);
     }
   }
 }

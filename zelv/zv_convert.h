@@ -29,12 +29,11 @@ using ConvertLoop = void (*)(const Conversion& c);
 // Each pixel through the table, one at a time.
 void present_indexed_to_xrgb(const Conversion& c);
 // Eight pixels per step with a gather from the table; at factor 2 both rows
-// are stored from the registers, streamed when they lie on 32-byte lines.
+// are stored from the registers.
 void present_indexed_to_xrgb_avx2(const Conversion& c);
 // Sixty-four pixels per step: the table's bytes sit in vector registers and
 // a two-register byte permute looks up each of a colour's bytes. At factor 2
-// each colour is doubled in registers and stored on both rows, streamed past
-// the caches when the rows start on 64-byte lines.
+// each colour is doubled in registers and stored on both rows.
 void present_indexed_to_xrgb_vbmi(const Conversion& c);
 
 // The loops this CPU can run, fastest first, ending with the plain one.
