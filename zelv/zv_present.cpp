@@ -84,7 +84,7 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
     }
     return;
   }
-  (lib.plain_pixels ? present_indexed_to_xrgb : lib.fast_convert)(c);
+  lib.convert(c);
 }
 
 bool PresentShown(Library& lib) {

@@ -87,9 +87,10 @@ struct Library {
   bool palette_pending = false;      // a palette change waits for a present
   std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
-  bool plain_pixels = false;  // force the plain inner loops; set with UsePlainPixels
-  const BlitLoops* blit = &ChooseBlitLoops(false);     // the blit loops for plain_pixels
-  ConvertLoop fast_convert = present_indexed_to_xrgb;  // picked by CPU at ZVInit
+  // The pixel loops in force, the plain ones or the fastest the CPU runs;
+  // set together by UsePlainPixels.
+  const BlitLoops* blit = &ChooseBlitLoops(true);
+  ConvertLoop convert = present_indexed_to_xrgb;
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
   bool show_window = true;                // presents reach the window

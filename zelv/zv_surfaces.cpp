@@ -109,8 +109,8 @@ void SetLib(std::unique_ptr<Library> lib) {
 }
 
 void UsePlainPixels(Library& lib, bool plain) {
-  lib.plain_pixels = plain;
   lib.blit = &ChooseBlitLoops(plain);
+  lib.convert = PickConvertLoop(plain);
 }
 
 Surface* FindSurface(int32_t n) {
@@ -170,7 +170,6 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
   zv::UsePlainPixels(*lib, zv::EnvOn("ZELV_PLAIN_PIXELS"));
-  lib->fast_convert = zv::PickConvertLoop(false);
   if (window != 0) {
     if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;
     lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
