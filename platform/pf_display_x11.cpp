@@ -10,13 +10,13 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <cstring>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include "pf_system.h"
 #include "pf_x11_errors.h"
 
 namespace pf {
@@ -25,11 +25,6 @@ namespace {
 
 // How long a put may take before the wait asks the server where it stands.
 constexpr int kPutPatienceMs = 500;
-
-bool EnvOn(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value && std::strcmp(value, "0") != 0;
-}
 
 // Qt's own Xlib connection, or nullptr.
 Display* QtDisplay() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -336,6 +337,11 @@ std::string ConsoleText(const std::string& text, bool line_breaks) {
     }
   }
   return out;
+}
+
+bool EnvOn(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
 }
 
 uint32_t GetTickCount() {

@@ -52,6 +52,10 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // `line_breaks` keeps the "\r\n" pairs that a prompt puts between its lines.
 std::string ConsoleText(const std::string& text, bool line_breaks = false);
 
+// A switch from the environment (ZELV_NO_SHM, ZELV_PLAIN_PIXELS, ...): on
+// when set to anything but nothing or "0".
+bool EnvOn(const char* name);
+
 // Milliseconds from a monotonic clock, wrapping at 2^32.
 uint32_t GetTickCount();
 // Elapsed milliseconds from `base` to `now`, right across the wrap.

@@ -2,12 +2,12 @@
 // them from bitmaps, keys, clip rectangles, locks and device contexts.
 // Called by the programs through the binding.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "gdi.h"
+#include "pf_system.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_state.h"
@@ -19,11 +19,6 @@ namespace {
 std::unique_ptr<Library>& Holder() {
   static std::unique_ptr<Library> lib;
   return lib;
-}
-
-bool EnvOn(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value && std::strcmp(value, "0") != 0;
 }
 
 // Surfaces 1-255 that exist; surface 0 and bad numbers give null.
@@ -169,9 +164,9 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   lib->surfaces[0] = zv::MakeSurface(zv::kScreenWidth, zv::kScreenHeight);
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
-  zv::UsePlainPixels(*lib, zv::EnvOn("ZELV_PLAIN_PIXELS"));
+  zv::UsePlainPixels(*lib, pf::EnvOn("ZELV_PLAIN_PIXELS"));
   if (window != 0) {
-    if (mode == 2 && zv::EnvOn("ZELV_WINDOWED")) mode = 1;
+    if (mode == 2 && pf::EnvOn("ZELV_WINDOWED")) mode = 1;
     lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
                                      zv::kScreenHeight, zv::WriteFrame, lib.get());
     if (!lib->display) return ZV_ERR_DISPLAY;
