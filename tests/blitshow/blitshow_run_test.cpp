@@ -21,14 +21,18 @@
 #include <iterator>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/processes.h"
+#include "../support/temp_files.h"
+
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ReadText;
+using test_support::WaitExit;
 
 // Starts `argv`, with `env` ("NAME=value", or "NAME=" to remove) changed and
 // standard output (and error) into the file `out` (`err`) when one is given.
@@ -52,20 +56,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
-}
-
-// The exit status, or -1 if it has not ended within `timeout` (then it is
-// killed), or -2 when it ended by a signal.
-int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    std::this_thread::sleep_for(20ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
 }
 
 int RunTool(const std::vector<std::string>& argv) {
@@ -133,12 +123,9 @@ std::string OutFile(const char* name) {
 
 // Checks that `path` holds exactly the speed line and returns its frame count.
 long long SpeedLine(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
   static const std::regex line(R"((\d+) frames in (\d+\.\d+) s: (\d+\.\d) frames per second\n)");
   std::smatch m;
-  const std::string all = text.str();
+  const std::string all = ReadText(path);
   if (!std::regex_match(all, m, line)) {
     ADD_FAILURE() << "standard output: \"" << all << "\"";
     return -1;
@@ -176,14 +163,12 @@ TEST(BlitshowRun, HeadlessStartsAndEndsOnSigterm) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 10s), 0);
     EXPECT_GT(SpeedLine(out), 0);
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
     // Qt may add its own notes (a runtime folder it made up, say).
+    const std::string text = ReadText(err);
     if (c.warning.empty()) {
-      EXPECT_EQ(text.str().find("cannot open display"), std::string::npos) << text.str();
+      EXPECT_EQ(text.find("cannot open display"), std::string::npos) << text;
     } else {
-      EXPECT_NE(text.str().find(c.warning), std::string::npos) << text.str();
+      EXPECT_NE(text.find(c.warning), std::string::npos) << text;
     }
   }
 }

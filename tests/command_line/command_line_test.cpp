@@ -12,24 +12,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../support/processes.h"
+#include "../support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::ReadText;
+using test_support::WaitExit;
 
 std::string BinDir() {
   const char* dir = std::getenv("ZELV_TEST_BIN_DIR");
   return dir && *dir ? dir : BIN_DIR;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
@@ -45,7 +44,7 @@ class Folder {
             ("zelv-cmdline-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     fs::remove_all(path_);
     fs::create_directories(path_ / "sub");
-    const std::string sheet = ReadAll(SHEET_BMP_PATH);
+    const std::string sheet = ReadText(SHEET_BMP_PATH);
     std::string deep = sheet;
     deep[28] = 24;
     WriteAll(path_ / "good.bmp", sheet);
@@ -90,25 +89,13 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
   _exit(127);
 }
 
-int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    std::this_thread::sleep_for(10ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd) {
   const fs::path out = cwd / ".out", err = cwd / ".err";
   Outcome run;
   run.status = WaitExit(Start(program, args, cwd, out, err), 20s);
-  run.out = ReadAll(out);
-  run.err = ReadAll(err);
+  run.out = ReadText(out);
+  run.err = ReadText(err);
   fs::remove(out);
   fs::remove(err);
   return run;
@@ -216,7 +203,7 @@ TEST(CommandLine, EveryCase) {
     ExpectText(run.out, c.out, "stdout");
     ExpectText(run.err, c.err, "stderr");
     for (const char* name : c.written) {
-      EXPECT_EQ(ReadAll(folder.path() / name).size(), 1334u) << name;
+      EXPECT_EQ(ReadText(folder.path() / name).size(), 1334u) << name;
     }
     for (const char* name : c.absent) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
   }
@@ -231,7 +218,7 @@ TEST(CommandLine, SwatchgenUnwritableReportFails) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(ReadAll(folder.path() / ".err").rfind("swatchgen: standard output: ", 0), 0u);
+  EXPECT_EQ(ReadText(folder.path() / ".err").rfind("swatchgen: standard output: ", 0), 0u);
 }
 
 // The window programs start headless (from an installed tree too, where
@@ -248,9 +235,9 @@ TEST(CommandLine, WindowProgramsRunHeadless) {
     const pid_t pid = Start(run[0], args, folder.path(), folder.path() / "o", err);
     std::this_thread::sleep_for(1500ms);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadAll(err);
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadText(err);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadAll(err);
+    EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadText(err);
   }
 }
 

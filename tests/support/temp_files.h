@@ -54,6 +54,13 @@ inline Bytes ReadFile(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// A file's bytes as text; empty when it cannot be read (a program that
+// wrote nothing, say).
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 // Names in a folder, sorted; shows a stray temporary file.
 inline std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
