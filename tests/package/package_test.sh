@@ -28,7 +28,7 @@ check_depends() {
 }
 check_depends libzelv1 libc6 libqt6widgets6 libfreetype6 libfontconfig1 qt6-qpa-plugins \
   fonts-ipafont-gothic
-check_depends zelvane "libzelv1 (= $version)" libqt6widgets6 libc6
+check_depends zelvane "libzelv1 (= $version)" libc6 libstdc++6
 check_depends libzelv-dev "libzelv1 (= $version)"
 
 # Each file in its package, and nowhere else.
