@@ -1,7 +1,7 @@
 // Handles: the numbers by which the platform and the text layer name their
 // objects to callers, and the one registry that hands them out. Used by the
-// widget, bitmap and display registries (pf_window.cpp, pf_bitmap.cpp,
-// pf_display.cpp) and by the text layer's device contexts and fonts
+// widget, bitmap and frame view registries (pf_window.cpp, pf_bitmap.cpp,
+// pf_frame_view.cpp) and by the text layer's device contexts and fonts
 // (gdi_dc.cpp). Also, inside the platform: from a window or list box handle
 // to its Qt widget, for the presenting and list box code.
 #pragma once
@@ -24,7 +24,7 @@ using Handle = std::intptr_t;
 // Which registry a handle belongs to. It sits in the handle's low bits, so
 // one registry's handle (or a font's handed over as a context) names
 // nothing in another.
-enum class HandleTag : Handle { kWidget = 1, kBitmap, kDisplay, kDeviceContext, kFont };
+enum class HandleTag : Handle { kWidget = 1, kBitmap, kFrameView, kDeviceContext, kFont };
 
 // A handle is (serial << kHandleTagBits) | tag. Serials start at
 // kFirstHandleSerial, so every handle is above any surface number, count or

@@ -105,7 +105,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 void UsePlainPixels(Library& lib, bool plain) {
   lib.blit = &ChooseBlitLoops(plain);
-  lib.convert = PickConvertLoop(plain);
+  lib.convert = ChooseConvertLoop(plain);
 }
 
 Surface* FindSurface(int32_t n) {
@@ -167,10 +167,10 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   zv::UsePlainPixels(*lib, pf::EnvOn("ZELV_PLAIN_PIXELS"));
   if (window != 0) {
     if (mode == 2 && pf::EnvOn("ZELV_WINDOWED")) mode = 1;
-    lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), zv::kScreenWidth,
-                                     zv::kScreenHeight, zv::WriteFrame, lib.get());
-    if (!lib->display) return ZV_ERR_DISPLAY;
-    lib->losses_seen = pf::DisplayLossCount(lib->display);
+    lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), zv::kScreenWidth,
+                                    zv::kScreenHeight, zv::WriteFrame, lib.get());
+    if (!lib->view) return ZV_ERR_DISPLAY;
+    lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));
   return ZV_OK;
@@ -182,7 +182,7 @@ ZV_EXPORT int32_t ZVEnd(void) {
   for (auto& surface : lib->surfaces) {
     if (surface) zv::ReleaseDC(*surface);
   }
-  if (lib->display) pf::DetachDisplay(lib->display);
+  if (lib->view) pf::DetachFrameView(lib->view);
   pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
   zv::SetLib(nullptr);
   return ZV_OK;

@@ -1,8 +1,8 @@
-// The frame view's private X connection (see pf_display_x11.h). One round
+// The frame view's private X connection (see pf_x11_output.h). One round
 // trip at start and whenever the picture's size changes; in a steady frame
 // only the wait for the completion of the put before last, which has
 // normally arrived already.
-#include "pf_display_x11.h"
+#include "pf_x11_output.h"
 
 #include <poll.h>
 #include <sys/ipc.h>
