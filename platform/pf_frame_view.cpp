@@ -5,7 +5,6 @@
 // On X11 the picture goes through our own connection into a native child
 // window (pf_x11_output.cpp); elsewhere straight into Qt's backing store.
 // Called by libzelv.so only.
-#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window_internal.h"
 #include "pf_x11_output.h"
 #include "pf_zelv.h"
@@ -150,7 +150,6 @@ class FrameView : public QWidget {
 
   QRect Target() const { return PictureRect(size(), frame_, mode_); }
   int Scale() const { return Target().width() / frame_.width(); }
-  void Write(const FrameTarget& target) { write_(context_, target); }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -328,42 +327,7 @@ Attachment* Find(Handle view) {
   return found ? found->get() : nullptr;
 }
 
-// The one call waiting for the window system's next turn.
-struct NextTurn {
-  void (*fn)(void*) = nullptr;
-  void* context = nullptr;
-  bool hooked = false;  // the event loop calls RunBeforeTurn before it waits
-};
-
-NextTurn& Waiting() {
-  static NextTurn waiting;
-  return waiting;
-}
-
 }  // namespace
-
-namespace detail {
-
-void RunBeforeTurn() {
-  NextTurn& waiting = Waiting();
-  void (*fn)(void*) = waiting.fn;
-  if (!fn) return;
-  waiting.fn = nullptr;
-  fn(waiting.context);
-}
-
-}  // namespace detail
-
-void CallBeforeNextTurn(void (*fn)(void*), void* context) {
-  NextTurn& waiting = Waiting();
-  waiting.fn = fn;
-  waiting.context = context;
-  if (waiting.hooked || !fn) return;
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &detail::RunBeforeTurn);
-    waiting.hooked = true;
-  }
-}
 
 Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
                        void* context) {

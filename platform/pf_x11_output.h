@@ -29,7 +29,6 @@ class X11Output {
   // Puts the last image again (the window was exposed); false when there is
   // none of width x height pixels.
   bool PutAgain(int width, int height);
-  bool SharesMemory() const;
 
  private:
   struct Impl;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace pf {
+#include "pf_handle_type.h"
 
-using Handle = std::intptr_t;
+namespace pf {
 
 // --- Presenting ---------------------------------------------------------
 enum class PresentMode { kWindow = 1, kFullScreen = 2 };

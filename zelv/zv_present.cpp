@@ -1,8 +1,8 @@
 // Presenting the back buffer: the palette conversion writes straight into
 // the image the frame view lends, palette changes wait for the next present or
-// the window system's next turn, a lost display is noticed, and the routines
-// that let tests see the presented frame. Called once per frame by the demo's
-// frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
+// the window system's next turn, a lost display is noticed, the show-window
+// setting, and the routines that let tests see the presented frame. Called once per frame by the
+// demo's frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
 #include <cstring>
 #include <new>
 
@@ -153,6 +153,16 @@ ZV_EXPORT int32_t ZVRestore(void) {
     }
   }
   return lost;
+}
+
+ZV_EXPORT int32_t ZVSetShowWindow(int32_t show) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  const bool was_shown = lib->show_window;
+  lib->show_window = show != 0;
+  // Back on: the window catches up with the frames it missed.
+  if (lib->show_window && !was_shown && !zv::PresentShown(*lib)) return ZV_ERR_DISPLAY;
+  return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVTestForceLoss(void) {
