@@ -5,9 +5,9 @@
 // transparent colour, scaling, clip rectangles, palette animation, blends
 // and rotation, and text. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
-// target Zelv::zelv. Every routine's meaning stands beside its declaration
-// in this header; the same text is the manual (man 3 ZVBitBlt), and this
-// first comment is zelv(3).
+// target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
+// made, as this one is, from the comments beside its declaration in the
+// header.
 //
 // SURFACES
 // A surface is a picture of palette indices, one byte per pixel, named by a
@@ -132,13 +132,23 @@
 //
 // [example: examples/first.c]
 //
-// Line by line: ZVInit(ZV_WINDOWED, 0) starts the library headless (give it
-// a window to see the picture); ZVCreateSurface makes surface 1, which
-// ZVGetSurfacePtr lets the program paint directly, a row every `pitch`
-// bytes; ZVSetColorKey makes its index 0 transparent; ZVClear fills the back
-// buffer with the palette colour nearest to the colour value; ZVBitBlt with
-// flags 0 copies the sprite, skipping its keyed pixels; ZVUpdate presents
-// the frame; ZVEnd frees everything.
+// Step by step:
+// - ZVInit(ZV_WINDOWED, 0) starts the library headless; give it a window to
+//   see the picture.
+// - ZVSetPalette loads a palette file. On failure the default palette
+//   stays, and ZVErrorString and ZVGetError say what went wrong: "file
+//   unreadable or not of the expected kind: test.pal: No such file or
+//   directory".
+// - ZVCreateSurface makes surface 1, and ZVGetSurfacePtr gives its pixels to
+//   paint directly, a row every `pitch` bytes; ZVColorMatch finds the
+//   palette index nearest to red.
+// - ZVSetColorKey makes index 0 the sprite's transparent colour.
+// - ZVClear fills the back buffer, surface 0, with the index nearest to
+//   green; ZVBitBlt with flags 0 copies the sprite onto it, skipping the
+//   keyed pixels; ZVUpdate presents the frame.
+// - Reading the back buffer back shows the sprite's red edge and, through
+//   its hole, the green.
+// - ZVEnd frees everything.
 //
 // ENVIRONMENT
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
@@ -148,8 +158,10 @@
 // remote X server.
 //
 // EXAMPLES
-// The installed examples show a complete program each; the demo blitshow(1)
-// is the library's fullest user.
+// The examples folder of the sources holds complete programs: first.c
+// (above) and keyed_sprite.c, which checks what it drew. The demo
+// blitshow(1) is the library's fullest user: a scrolling, clipped tile
+// background, 300 keyed sprites, palette animation and text, every frame.
 #pragma once
 
 #include <stdint.h>
@@ -167,21 +179,21 @@
 
 // A version as one number, for comparisons: ZV_VERSION_NUMBER(1, 2, 3) is
 // 1002003.
-#define ZV_VERSION_NUMBER(major, minor, patch) ((major) * 1000000 + (minor) * 1000 + (patch))
+#define ZV_VERSION_NUMBER(major, minor, patch) ((major)*1000000 + (minor)*1000 + (patch))
 // The version this program was compiled against, as one number.
 #define ZV_VERSION ZV_VERSION_NUMBER(ZV_VERSION_MAJOR, ZV_VERSION_MINOR, ZV_VERSION_PATCH)
 
 // Results. ZVErrorString gives each a text.
 enum {
   ZV_OK = 0,
-  ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
-  ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused
-  ZV_ERR_BAD_ARGUMENT = -3,     // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,         // a palette file that cannot be read or is not one
-  ZV_ERR_BAD_BITMAP = -5,       // not a live bitmap handle, or an unusable format
-  ZV_ERR_NO_MEMORY = -6,        // the surfaces' 1 GiB, or the system's memory
-  ZV_ERR_DISPLAY = -7,          // the window cannot show the picture
-  ZV_ERR_BUSY = -8,             // a device context is held or the surface is locked
+  ZV_ERR_NOT_INITIALISED = -1,      // before ZVInit or after ZVEnd
+  ZV_ERR_BAD_SURFACE = -2,          // out of 0-255, not made, or surface 0 where refused
+  ZV_ERR_BAD_ARGUMENT = -3,         // bad size, range, mode, key or null pointer
+  ZV_ERR_BAD_FILE = -4,             // a palette file that cannot be read or is not one
+  ZV_ERR_BAD_BITMAP = -5,           // not a live bitmap handle, or an unusable format
+  ZV_ERR_NO_MEMORY = -6,            // the surfaces' 1 GiB, or the system's memory
+  ZV_ERR_DISPLAY = -7,              // the window cannot show the picture
+  ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
   ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
   ZV_ERR_NOT_PREPARED = -11,        // an effect blit outside ZVEffectPrepare ... ZVEffectEnd
@@ -391,7 +403,7 @@ ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index);
 
 // Loads the palette in force from a palette file.
 //
-// `path` (UTF-8; relative to the program's folder) names an ordinary file (a
+// `path` (UTF-8; relative to the current folder) names an ordinary file (a
 // FIFO or device is refused at once, without waiting) that starts with
 // "BM", has 8 bits per pixel (bytes 28-29) and at least 1078 bytes: its 256
 // colour entries at bytes 54 to 1077 (blue, green, red, reserved) become the
@@ -470,9 +482,9 @@ ZV_EXPORT int32_t ZVColorMatch(int32_t rgb);
 
 // Gives a surface a colour key: the index its keyed copies skip.
 //
-// `key` 0 to 255 is that index; -1 is the matched colour of the last
-// ZVColorMatch (index 0 before one), taken at the time of the call. A
-// surface has no key until one is set.
+// Sets the key of surface `surface`: `key` 0 to 255 is that index; -1 is the matched colour of the
+// last ZVColorMatch (index 0 before one), taken at the time of the call. A surface has no key until
+// one is set.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
 // ZV_ERR_BAD_ARGUMENT for a key outside -1 to 255.
@@ -572,9 +584,8 @@ ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t
 // Thread: the library's.
 //
 // See also: ZVBitBlt
-ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h,
-                               int32_t src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                               int32_t flag);
+ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                               int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t flag);
 
 // Effects
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "scene.h"
-#include "zelv_api.h"
 #include "zelv_scene.h"
+#include "zelv_test.h"
 
 namespace {
 

@@ -70,7 +70,9 @@ int Indent(const std::string& s) {
   return first == std::string::npos ? 0 : static_cast<int>(first);
 }
 
-bool IsBlank(const std::string& s) { return Trim(s).empty(); }
+bool IsBlank(const std::string& s) {
+  return Trim(s).empty();
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -88,7 +90,9 @@ std::vector<std::string> Split(const std::string& s, char separator) {
   return items;
 }
 
-bool IsCommentLine(const std::string& s) { return StartsWith(s, "//"); }
+bool IsCommentLine(const std::string& s) {
+  return StartsWith(s, "//");
+}
 
 Line CommentText(const std::string& s, int number) {
   std::string text = s.substr(2);
@@ -170,16 +174,19 @@ std::string EscapeVerbatim(const std::string& s) {
   return LineStart(out);
 }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 class Writer {
  public:
-  Writer(const std::set<std::string>& routines, std::vector<std::string>& faults)
-      : routines_(routines), faults_(faults) {}
+  Writer(const std::set<std::string>& routines, const std::set<std::string>& types,
+         std::vector<std::string>& faults)
+      : routines_(routines), types_(types), faults_(faults) {}
 
   // Running text: `name` in italics, routine and constant names in bold.
-  // A ZV name that is no routine of the pages is a fault: the text speaks
-  // of something the reader cannot find.
+  // A ZV name that is no routine or type of the headers is a fault: the
+  // text speaks of something the reader cannot find.
   std::string Inline(const std::string& s, const std::string& where) {
     std::string out;
     size_t i = 0;
@@ -197,7 +204,7 @@ class Writer {
         size_t end = i;
         while (end < s.size() && IsWordChar(s[end])) ++end;
         const std::string word = s.substr(i, end - i);
-        if (routines_.count(word) || StartsWith(word, "ZV_")) {
+        if (routines_.count(word) || types_.count(word) || StartsWith(word, "ZV_")) {
           out += "\\fB" + word + "\\fP";
         } else {
           if (std::regex_match(word, std::regex("ZV[A-Z][A-Za-z0-9]*")))
@@ -229,7 +236,8 @@ class Writer {
       for (const Line& l : p.lines)
         if (!IsBlank(l.text)) cut = std::min<size_t>(cut, Indent(l.text));
       page += ".PP\n.RS 4\n.EX\n";
-      for (const Line& l : p.lines) page += EscapeVerbatim(IsBlank(l.text) ? "" : l.text.substr(cut)) + "\n";
+      for (const Line& l : p.lines)
+        page += EscapeVerbatim(IsBlank(l.text) ? "" : l.text.substr(cut)) + "\n";
       page += ".EE\n.RE\n";
       return;
     }
@@ -258,6 +266,7 @@ class Writer {
   }
 
   const std::set<std::string>& routines_;
+  const std::set<std::string>& types_;
   std::vector<std::string>& faults_;
 };
 
@@ -275,18 +284,40 @@ std::string LowerFirst(std::string s) {
   return s;
 }
 
+// "const char*" as a declaration shows it before a name: "const char *".
+std::string TypeBeforeName(const std::string& type) {
+  const auto stars = type.find_last_not_of('*') + 1;
+  if (stars == type.size()) return type + " ";
+  return type.substr(0, stars) + " " + type.substr(stars);
+}
+
 std::string Synopsis(const Routine& r) {
   std::string out = ".nf\n.B #include <" + r.header->include + ">\n.PP\n";
-  const std::string head = r.ret + (r.ret.back() == '*' ? "" : " ") + r.name + "(";
+  const std::string head = TypeBeforeName(r.ret) + r.name + "(";
   if (r.params.empty()) return out + ".B \"" + head + "void);\"\n.fi\n";
+  // As many parameters to a line as fit in 72 columns, the rest lined up
+  // under the first: .BI alternates the bold types and punctuation with the
+  // names in italics.
+  std::string line = ".BI";
+  std::string bold = head;
+  size_t width = head.size();
   for (size_t i = 0; i < r.params.size(); ++i) {
     const Param& p = r.params[i];
-    const std::string lead = i == 0 ? head : std::string(head.size(), ' ');
-    const std::string type = p.type + (p.type.back() == '*' ? "" : " ");
-    out += ".BI \"" + lead + type + "\" " + p.name + " " +
-           (i + 1 == r.params.size() ? ");" : ",") + "\n";
+    const std::string type = TypeBeforeName(p.type);
+    if (i > 0 && width + 2 + type.size() + p.name.size() > 72) {
+      out += line + " \"" + bold + ",\"\n";
+      line = ".BI";
+      bold = std::string(head.size(), ' ');
+      width = head.size();
+    } else if (i > 0) {
+      bold += ", ";
+      width += 2;
+    }
+    line += " \"" + bold + type + "\" " + p.name;
+    bold.clear();
+    width += type.size() + p.name.size();
   }
-  return out + ".fi\n";
+  return out + line + " \");\"\n.fi\n";
 }
 
 const char* LabelOf(const std::string& first_line, std::string& rest) {
@@ -299,7 +330,9 @@ const char* LabelOf(const std::string& first_line, std::string& rest) {
   return nullptr;
 }
 
-std::string Where(const HeaderFile& h, int line) { return h.path + ":" + std::to_string(line); }
+std::string Where(const HeaderFile& h, int line) {
+  return h.path + ":" + std::to_string(line);
+}
 
 Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& routines,
                  const Settings& settings, std::vector<std::string>& faults) {
@@ -313,8 +346,7 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
     Paragraph p = paragraphs[i];
     std::string rest;
     const char* label = p.verbatim ? nullptr : LabelOf(p.lines[0].text, rest);
-    if (i == 0) {
-      if (label) break;
+    if (i == 0 && !label) {
       for (const Line& l : p.lines) summary += (summary.empty() ? "" : " ") + Trim(l.text);
       continue;
     }
@@ -323,6 +355,7 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
       if (rest.empty()) {
         p.lines.erase(p.lines.begin());
       } else {
+        rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
         p.lines[0].text = rest;
       }
     }
@@ -365,8 +398,11 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
   return {r.name + ".3", page};
 }
 
+// A line in capitals that no sentence ends: "PRESENTING AND LOST SURFACES",
+// not "ZV_ERR_NOT_INITIALISED." at the end of a paragraph.
 bool IsHeading(const std::string& text) {
   if (Indent(text) != 0 || text.size() < 3) return false;
+  if (text.find_first_of("_.,;:") != std::string::npos) return false;
   bool letter = false;
   for (char c : text) {
     if (std::islower(static_cast<unsigned char>(c))) return false;
@@ -412,7 +448,8 @@ Page OverviewPage(const Overview& o, const std::vector<Routine>& routines, Write
       Paragraph p;
       p.verbatim = true;
       int n = 0;
-      for (const std::string& code : SplitLines(example_text)) p.lines.push_back({++n, "    " + code});
+      for (const std::string& code : SplitLines(example_text))
+        p.lines.push_back({++n, "    " + code});
       writer.Paragraph(page, p, where);
     } else {
       run.push_back(line);
@@ -437,7 +474,7 @@ Page OverviewPage(const Overview& o, const std::vector<Routine>& routines, Write
 // Function declarations: "[EXPORT] type name(params);" on one or more lines.
 bool ParseDeclaration(const std::string& text, Routine& r) {
   static const std::regex declaration(
-      R"(^\s*(?:[A-Z_]+_EXPORT\s+)?((?:const\s+)?[A-Za-z_][A-Za-z0-9_]*\s*\**)\s*([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*;\s*$)");
+      R"(^\s*(?:[A-Z_]+_EXPORT\s+)?((?:const\s+)?[A-Za-z_][A-Za-z0-9_]*(?:\s*\*+\s*|\s+))([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*;\s*$)");
   std::smatch m;
   if (!std::regex_match(text, m, declaration)) return false;
   r.ret = Trim(m[1]);
@@ -458,11 +495,20 @@ bool ParseDeclaration(const std::string& text, Routine& r) {
   return true;
 }
 
+// The types a header names ("typedef struct ZVPaletteEntry {...} ZVPaletteEntry;"),
+// which the text may speak of as it does of routines.
+void ReadTypes(const std::string& text, std::set<std::string>& types) {
+  static const std::regex type(R"((?:typedef\s+struct\s+|\}\s*)([A-Za-z_][A-Za-z0-9_]*))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), type); it != std::sregex_iterator();
+       ++it)
+    types.insert((*it)[1]);
+}
+
 void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routine>& routines,
                 std::vector<Overview>& overviews, std::vector<std::string>& faults) {
   const std::vector<std::string> lines = SplitLines(text);
   std::string group;
-  int depth = 0;   // inside a struct's or enum's braces
+  int depth = 0;    // inside a struct's or enum's braces
   int externs = 0;  // open extern "C" blocks, whose braces do not count
   bool first_block = true;
   size_t i = 0;
@@ -553,11 +599,12 @@ std::string ReadFile(const std::string& path, std::vector<std::string>& faults) 
 }  // namespace
 
 Result MakePagesFromText(const std::vector<HeaderFile>& headers,
-                         const std::map<std::string, std::string>& texts,
-                         const Settings& settings, const std::string& example_text) {
+                         const std::map<std::string, std::string>& texts, const Settings& settings,
+                         const std::string& example_text) {
   Result result;
   std::vector<Routine> routines;
   std::vector<Overview> overviews;
+  std::set<std::string> types;
   for (const HeaderFile& h : headers) {
     const auto text = texts.find(h.path);
     if (text == texts.end()) {
@@ -565,17 +612,19 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
       continue;
     }
     ReadHeader(h, text->second, routines, overviews, result.faults);
+    ReadTypes(text->second, types);
   }
   std::set<std::string> names;
   for (const Routine& r : routines) {
     if (!names.insert(r.name).second)
       result.faults.push_back(Where(*r.header, r.line) + ": " + r.name + " is documented twice");
   }
-  Writer writer(names, result.faults);
+  Writer writer(names, types, result.faults);
   for (const Routine& r : routines)
     result.pages.push_back(RoutinePage(r, writer, names, settings, result.faults));
   for (const Overview& o : overviews)
-    result.pages.push_back(OverviewPage(o, routines, writer, settings, example_text, result.faults));
+    result.pages.push_back(
+        OverviewPage(o, routines, writer, settings, example_text, result.faults));
   if (!result.faults.empty()) result.pages.clear();
   return result;
 }

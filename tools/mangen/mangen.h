@@ -11,8 +11,8 @@ namespace mangen {
 
 // One header as given on the command line.
 struct HeaderFile {
-  std::string path;     // where to read it
-  std::string include;  // how a program includes it: "zelv/zelv_api.h"
+  std::string path;       // where to read it
+  std::string include;    // how a program includes it: "zelv/zelv_api.h"
   bool overview = false;  // its first comment is the overview page
 };
 
@@ -42,7 +42,7 @@ Result MakePages(const std::vector<HeaderFile>& headers, const Settings& setting
 // The same from texts in memory, for the test: `texts` maps each header's
 // path to its contents; the example, if named, is `example_text`.
 Result MakePagesFromText(const std::vector<HeaderFile>& headers,
-                         const std::map<std::string, std::string>& texts,
-                         const Settings& settings, const std::string& example_text);
+                         const std::map<std::string, std::string>& texts, const Settings& settings,
+                         const std::string& example_text);
 
 }  // namespace mangen
