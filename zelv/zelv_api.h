@@ -76,7 +76,7 @@
 // one under it (the average and the sum of their colours, taken to the
 // nearest palette entry), and ZVEffectRotateBlt turning a rectangle by whole
 // degrees. The two blends look their pairs up in a 256 x 256 table made for
-// the palette in force: building it costs about 25 ms, and happens after a
+// the palette in force: building it costs about 10 ms, and happens after a
 // palette change, by the next blend of its kind at the latest.
 //
 // TEXT
@@ -221,8 +221,8 @@ enum {
 // to ZV_MEMORY_VIDEO. With a `window`, attaches to it: `mode`
 // ZV_FULLSCREEN makes the window cover its screen and shows the picture
 // scaled by the largest whole factor that fits, centred on black;
-// ZV_WINDOWED shows it in a 640 x 480 client area. The window is a form of
-// the Zelvane platform layer, named by its handle. `window` 0 starts the
+// ZV_WINDOWED shows it in a 640 x 480 client area. The window is one made
+// by the Zelvane platform layer, named by its handle. `window` 0 starts the
 // library headless: every routine works, and ZVUpdate makes the frame
 // without showing it. ZELV_WINDOWED=1 in the environment turns
 // ZV_FULLSCREEN into ZV_WINDOWED.
@@ -241,7 +241,8 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window);
 //
 // Takes back every device context still lent out (ZVGetDC) and ends the
 // effects. Every pointer the library gave out becomes invalid. The window
-// stays open, showing its last frame; the library may be started again.
+// stays open (closing it is the program's); the library may be started
+// again.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED.
 //
@@ -598,7 +599,7 @@ ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int
 // when effects are already started, ZV_ERR_NO_MEMORY.
 //
 // Cost: may build the two blend tables for the palette in force ahead of
-// the first blends (see ZVEffectHalfBlt), about 25 ms each.
+// the first blends (see ZVEffectHalfBlt), about 10 ms each.
 //
 // Thread: the library's.
 //
@@ -646,7 +647,7 @@ ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w,
 //
 // Cost: each pair is looked up in a 256 x 256 table made for the palette in
 // force; it is built at the first blend of this kind after a palette change
-// (by any routine, or a write through ZVGetPalettePtr), about 25 ms. A blit
+// (by any routine, or a write through ZVGetPalettePtr), about 10 ms. A blit
 // with its table current costs a look-up per pixel.
 //
 // Thread: the library's.

@@ -207,7 +207,8 @@ class Writer {
         if (routines_.count(word) || types_.count(word) || StartsWith(word, "ZV_")) {
           out += "\\fB" + word + "\\fP";
         } else {
-          if (std::regex_match(word, std::regex("ZV[A-Z][A-Za-z0-9]*")))
+          static const std::regex routine_like("ZV[A-Z][A-Za-z0-9]*");
+          if (std::regex_match(word, routine_like))
             faults_.push_back(where + ": " + word + " is no documented routine");
           out += word;
         }
