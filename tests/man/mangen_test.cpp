@@ -17,6 +17,7 @@ const char kGood[] = R"(// demo - a small library
 // Call Thing.
 //
 // [example: first.c]
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Things
@@ -80,6 +81,7 @@ TEST(MangenTest, ADocumentedHeaderGivesAPagePerRoutineAndTheOverview) {
   EXPECT_NE(overview.find(".EX\nint main(void) { return 0; }\n.EE"), std::string::npos) << overview;
   EXPECT_NE(overview.find(".SS Things\n.TP\n.BR Thing (3)\nDoes a thing."), std::string::npos)
       << overview;
+  EXPECT_EQ(overview.find("SPDX"), std::string::npos) << overview;
 }
 
 TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {
@@ -91,7 +93,7 @@ TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {
   const Case cases[] = {
       {"no comment",
        Replaced(kGood, "// Does the other thing.\n//\n// Returns: 0.\n//\n// Thread: any.\n", ""),
-       "demo.h:26: Other is declared without a comment above it"},
+       "demo.h:27: Other is declared without a comment above it"},
       {"a parameter never named", Replaced(kGood, "`b`;", "b;"),
        "Thing: parameter b is never named as `b`"},
       {"no result",

@@ -518,7 +518,9 @@ void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routin
     if (IsCommentLine(line)) {
       std::vector<Line> block;
       while (i < lines.size() && IsCommentLine(lines[i])) {
-        block.push_back(CommentText(lines[i], static_cast<int>(i) + 1));
+        // The licence's tag is for tools, not for the reader of the page.
+        Line line = CommentText(lines[i], static_cast<int>(i) + 1);
+        if (!StartsWith(line.text, "SPDX-License-Identifier:")) block.push_back(line);
         ++i;
       }
       const bool was_first = first_block;
