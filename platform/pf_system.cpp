@@ -331,7 +331,10 @@ class NewFile {
                                                                                  : 0;
       }
     }
-    if (result == 0) named_.clear();
+    if (result == 0) {
+      named_.clear();
+      g_named_armed = 0;
+    }
     return result;
   }
 

@@ -545,6 +545,12 @@ std::string Note(const fs::path& file) {
   return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
 }
 
+// A file's bytes; none when it is not there (so that a case goes on to its
+// other checks).
+Bytes Contents(const fs::path& file) {
+  return fs::exists(file) ? ReadFile(file) : Bytes();
+}
+
 std::string Failed(const std::string& name, int code) {
   return "swatchgen: " + name + ": " + std::strerror(code) + "\n";
 }
@@ -594,8 +600,9 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
   const Bytes old(3000, 0xEE);
   const Bytes fresh = ExpectedPaletteFile(MakeBmp({}));
   const std::string n250(246, 'n'), m250(246, 'm');
+  std::string acl_before;
   auto untouched = [&](const fs::path& dir) {
-    EXPECT_EQ(ReadFile(dir / "a.pal"), old);
+    EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
   };
   auto killed_cleanly = [&](const fs::path& dir, const RunResult& r) {
@@ -629,7 +636,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          // As `echo x > a.pal` is refused.
          EXPECT_EQ(r.err, Failed("a.pal", EACCES));
          EXPECT_EQ(r.status, 1);
-         EXPECT_EQ(ReadFile(dir / "private" / "secret"), old);
+         EXPECT_EQ(odd::Contents(dir / "private" / "secret"), old);
          EXPECT_TRUE(fs::is_symlink(dir / "a.pal"));
          return std::string();
        }},
@@ -646,7 +653,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          if (r.status == kNoMountNamespace) return std::string("cannot mount with nosymfollow");
          EXPECT_EQ(r.err, Failed("a.pal", ELOOP));
          EXPECT_EQ(r.status, 1);
-         EXPECT_EQ(ReadFile(dir / "private" / "secret"), old);
+         EXPECT_EQ(odd::Contents(dir / "private" / "secret"), old);
          return std::string();
        }},
       {"2: a file-size limit below the write, file written in place", nullptr,
@@ -659,7 +666,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.err, Failed("a.pal", EFBIG));
          EXPECT_EQ(r.status, 1);
-         EXPECT_EQ(ReadFile(dir / "a.pal"), Bytes(2048, 0xEE));
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), Bytes(2048, 0xEE));
          return std::string();
        }},
       {"3: an ACL and an extended attribute stay",
@@ -679,13 +686,15 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          ASSERT_EQ(
              std::system(("setfacl -m u:65534:rw '" + (dir / "a.pal").string() + "'").c_str()), 0);
          ASSERT_EQ(setxattr((dir / "a.pal").c_str(), "user.note", "kept", 4, 0), 0);
+         acl_before = odd::Acl(dir / "a.pal");
+         ASSERT_NE(acl_before.find("mask::rw-"), std::string::npos) << acl_before;
          options.args = {"a.bmp"};
        },
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(ReadFile(dir / "a.pal"), fresh);
-         EXPECT_EQ(odd::Acl(dir / "a.pal"),
-                   "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
+         // The group's entry stays r--: no mask copied into the group bits.
+         EXPECT_EQ(odd::Acl(dir / "a.pal"), acl_before);
          EXPECT_EQ(odd::Note(dir / "a.pal"), "kept");
          return std::string();
        }},
@@ -704,7 +713,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
        },
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(ReadFile(dir / "a.pal"), fresh);
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
          const int plain = open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
          EXPECT_GE(plain, 0);
          close(plain);
@@ -728,8 +737,8 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
        },
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(ReadFile(dir / (n250 + ".pal")), fresh);
-         EXPECT_EQ(ReadFile(dir / (m250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
          EXPECT_EQ(Listing(dir).size(), 4u);
          return std::string();
        }},
@@ -744,8 +753,8 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
        },
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(ReadFile(dir / (n250 + ".pal")), fresh);
-         EXPECT_EQ(ReadFile(dir / (m250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
          EXPECT_EQ(Listing(dir).size(), 4u);
          return std::string();
        }},
@@ -782,7 +791,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
        [&](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 1);
          EXPECT_EQ(r.out, "");
-         EXPECT_EQ(ReadFile(dir / "a.pal"), old);
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
          EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
          return std::string();
        }},
@@ -808,7 +817,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          // Only the pattern's existence test fails, at its opening.
          EXPECT_EQ(r.err, Failed("s1*.bmp", ENOENT));
          EXPECT_EQ(r.status, 1);
-         EXPECT_EQ(ReadFile(dir / "s199.pal"), fresh);
+         EXPECT_EQ(odd::Contents(dir / "s199.pal"), fresh);
          // One listing: the reads that fill the buffer, then the one that
          // finds the end.
          EXPECT_LE(std::count(calls.begin(), calls.end(), '\n'), 4) << calls;
