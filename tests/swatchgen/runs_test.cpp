@@ -856,6 +856,12 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
     RunOptions options;
     options.cwd = dir.path();
     c.set_up(dir.path(), options);
+    if (!options.wrapper.empty()) {
+      // LeakSanitizer cannot work under ptrace (a sanitized build).
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.env.push_back(
+          {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+    }
     const RunResult r = RunSwatchgen(dir.path(), options.args.empty() ? "a.bmp\n" : "", options);
     const std::string unjudged = c.check(dir.path(), r);
     if (!unjudged.empty()) skipped.push_back(std::string(c.name) + " (" + unjudged + ")");
