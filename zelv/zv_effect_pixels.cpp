@@ -1,6 +1,10 @@
-// The inner loops of the effect blits (see zv_effect_pixels.h): plain loops,
-// one pixel at a time.
+// The inner loops of the effect blits (see zv_effect_pixels.h): the plain
+// loops, one pixel at a time, and the faster ones beside them.
 #include "zv_effect_pixels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -38,6 +42,181 @@ void rotate_nearest(const RotateCopy& r, int key) {
       if (p != key) d[x] = p;
     }
   }
+}
+
+namespace {
+
+// floor(a / b) for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return a % b != 0 && a < 0 ? q - 1 : q;
+}
+
+// Narrows [lo, hi) to the x where 0 <= a + x * step < limit. The sample
+// positions of a row are exactly a + x * step, so this keeps exactly the
+// pixels whose check in rotate_nearest would pass.
+void Within(int64_t a, int64_t step, int64_t limit, int64_t& lo, int64_t& hi) {
+  if (step == 0) {
+    if (a < 0 || a >= limit) hi = lo;
+    return;
+  }
+  int64_t first = 0, last = 0;  // both inclusive
+  if (step > 0) {
+    first = -FloorDiv(a, step);
+    last = FloorDiv(limit - 1 - a, step);
+  } else {
+    first = -FloorDiv(limit - 1 - a, -step);
+    last = FloorDiv(a, -step);
+  }
+  lo = std::max(lo, first);
+  hi = std::min(hi, last + 1);
+}
+
+// Runs `span(d, u, v, lo, hi)` for each row of the box that samples the
+// source, with the destination row, the sample position of pixel lo, and
+// the pixels [lo, hi) whose samples fall inside the source.
+template <class Span>
+inline void each_span(const RotateCopy& r, Span span) {
+  const int64_t u_limit = int64_t{r.src_width} << kRotateShift;
+  const int64_t v_limit = int64_t{r.src_height} << kRotateShift;
+  uint8_t* d = r.dst;
+  int64_t row_u = r.u, row_v = r.v;
+  for (int y = 0; y < r.height; ++y, d += r.dst_pitch, row_u += r.du_dy, row_v += r.dv_dy) {
+    int64_t lo = 0, hi = r.width;
+    Within(row_u, r.du_dx, u_limit, lo, hi);
+    Within(row_v, r.dv_dx, v_limit, lo, hi);
+    if (lo < hi) span(d, row_u + lo * r.du_dx, row_v + lo * r.dv_dx, lo, hi);
+  }
+}
+
+}  // namespace
+
+void rotate_nearest_spans(const RotateCopy& r, int key) {
+  const std::ptrdiff_t pitch = r.src_pitch;
+  const uint8_t* src = r.src;
+  const int64_t du = r.du_dx, dv = r.dv_dx;
+  each_span(r, [=](uint8_t* d, int64_t u, int64_t v, int64_t lo, int64_t hi) {
+    for (int64_t x = lo; x < hi; ++x, u += du, v += dv) {
+      const uint8_t p = src[(v >> kRotateShift) * pitch + (u >> kRotateShift)];
+      if (p != key) d[x] = p;
+    }
+  });
+}
+
+namespace {
+
+// Every lane. The unmasked forms of some AVX-512 conversions and shifts
+// start from an undefined register, which GCC 12 takes for an uninitialised
+// read; their zero-masked forms with every lane are the same instruction.
+constexpr __mmask16 kAll = 0xFFFF;
+
+// The mask of the first n of 16 lanes, n in 1-16.
+inline __mmask16 FirstLanes(int64_t n) {
+  return n >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
+}
+
+}  // namespace
+
+// Within a span every sample lies inside the source, whose side is at most
+// kMaxSide (2^14): a position fits 32 unsigned bits and an offset 31, so
+// 16 lanes step together. A lane's position wraps modulo 2^32 like the
+// others, and lands on the same value as the 64-bit sum.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(const RotateCopy& r,
+                                                                                int key) {
+  const bool keyed = key >= 0 && key <= 255;
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const auto du = static_cast<int32_t>(r.du_dx), dv = static_cast<int32_t>(r.dv_dx);
+  const __m512i u_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du));
+  const __m512i v_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv));
+  const __m512i u_step = _mm512_set1_epi32(16 * du), v_step = _mm512_set1_epi32(16 * dv);
+  const __m512i pitch = _mm512_set1_epi32(static_cast<int32_t>(r.src_pitch));
+  const uint8_t* src = r.src;
+  each_span(
+      r, [&](uint8_t * d, int64_t u, int64_t v, int64_t lo,
+             int64_t hi) __attribute__((target("avx512f,avx512bw,avx512vl"))) {
+        __m512i uu = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)), u_lanes);
+        __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)), v_lanes);
+        for (int64_t x = lo; x < hi; x += 16) {
+          const __mmask16 inside = FirstLanes(hi - x);
+          const __m512i offset = _mm512_add_epi32(
+              _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll, vv, kRotateShift), pitch),
+              _mm512_maskz_srli_epi32(kAll, uu, kRotateShift));
+          const __m512i got =
+              _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, src, 1);
+          const __m128i p = _mm512_maskz_cvtepi32_epi8(kAll, got);
+          const __mmask16 store = keyed ? _mm_mask_cmpneq_epi8_mask(inside, p, keys) : inside;
+          _mm_mask_storeu_epi8(d + x, store, p);
+          uu = _mm512_add_epi32(uu, u_step);
+          vv = _mm512_add_epi32(vv, v_step);
+        }
+      });
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void blit_blended_avx512(const PixelCopy& c,
+                                                                              const uint8_t* table,
+                                                                              int key) {
+  const bool keyed = key >= 0 && key <= 255;
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  uint8_t* d = c.dst;
+  const uint8_t* s = c.src;
+  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
+    for (int x = 0; x < c.width; x += 16) {
+      const __mmask16 inside = FirstLanes(c.width - x);
+      const __m128i sv = _mm_maskz_loadu_epi8(inside, s + x);
+      const __m128i dv = _mm_maskz_loadu_epi8(inside, d + x);
+      const __mmask16 drawn = keyed ? _mm_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
+      const __m512i pair =
+          _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_maskz_cvtepu8_epi32(kAll, sv), 8),
+                          _mm512_maskz_cvtepu8_epi32(kAll, dv));
+      const __m512i got =
+          _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), drawn, pair, table, 1);
+      _mm_mask_storeu_epi8(d + x, drawn, _mm512_maskz_cvtepi32_epi8(kAll, got));
+    }
+  }
+}
+
+// Bit 7 of an index picks the upper or lower half of the table, and each
+// half is one two-register byte permute.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void blit_mapped_vbmi(
+    const PixelCopy& c, const uint8_t* table, int key) {
+  const bool keyed = key >= 0 && key <= 255;
+  const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+  const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+  uint8_t* d = c.dst;
+  const uint8_t* s = c.src;
+  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
+    for (int x = 0; x < c.width; x += 64) {
+      const int n = std::min(c.width - x, 64);
+      const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
+      const __m512i sv = _mm512_maskz_loadu_epi8(inside, s + x);
+      const __m512i low = _mm512_permutex2var_epi8(t0, sv, t1);
+      const __m512i high = _mm512_permutex2var_epi8(t2, sv, t3);
+      const __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(sv), low, high);
+      const __mmask64 drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
+      _mm512_mask_storeu_epi8(d + x, drawn, out);
+    }
+  }
+}
+
+bool cpu_has_avx512f() {
+  return __builtin_cpu_supports("avx512f");
+}
+
+bool cpu_has_avx512_vbmi() {
+  return cpu_has_avx512() && cpu_has_avx512f() && __builtin_cpu_supports("avx512vbmi");
+}
+
+const EffectLoops& ChooseEffectLoops(bool plain) {
+  static const EffectLoops plain_loops{blit_mapped, blit_blended, rotate_nearest};
+  static const bool avx512 = cpu_has_avx512() && cpu_has_avx512f();
+  static const EffectLoops fast_loops{
+      cpu_has_avx512_vbmi() ? blit_mapped_vbmi : blit_mapped,
+      avx512 ? blit_blended_avx512 : blit_blended,
+      avx512 ? rotate_nearest_avx512 : rotate_nearest_spans,
+  };
+  return plain ? plain_loops : fast_loops;
 }
 
 }  // namespace zv
