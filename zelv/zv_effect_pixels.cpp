@@ -46,45 +46,84 @@ void rotate_nearest(const RotateCopy& r, int key) {
 
 namespace {
 
-// floor(a / b) for b > 0.
-int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return a % b != 0 && a < 0 ? q - 1 : q;
+// floor(a / m) for m > 0.
+int64_t FloorDiv(int64_t a, int64_t m) {
+  const int64_t q = a / m;
+  return a % m != 0 && a < 0 ? q - 1 : q;
 }
 
-// Narrows [lo, hi) to the x where 0 <= a + x * step < limit. The sample
-// positions of a row are exactly a + x * step, so this keeps exactly the
-// pixels whose check in rotate_nearest would pass.
-void Within(int64_t a, int64_t step, int64_t limit, int64_t& lo, int64_t& hi) {
-  if (step == 0) {
-    if (a < 0 || a >= limit) hi = lo;
-    return;
+// One side of the source as the rows see it: the pixels x of row y where
+// c(x) = a_y + x * step >= 0, a_y growing by `grow` from row to row. For a
+// positive step that is x >= -floor(a_y / step), for a negative one
+// x <= floor(a_y / -step), for none every x or none. The quotient and its
+// remainder are carried from row to row in whole numbers, so a row costs a
+// few additions and no division, and the result is exact.
+class Side {
+ public:
+  Side(int64_t a, int64_t step, int64_t grow)
+      : kind_(step > 0   ? kFrom
+              : step < 0 ? kUpTo
+                         : kAll),
+        m_(step > 0   ? step
+           : step < 0 ? -step
+                      : 1),
+        q_(FloorDiv(a, m_)),
+        e_(a - q_ * m_),
+        grow_q_(FloorDiv(grow, m_)),
+        grow_e_(grow - grow_q_ * m_) {}
+
+  // Narrows [lo, hi) to this row's pixels on the inner side.
+  void Keep(int64_t& lo, int64_t& hi) const {
+    switch (kind_) {
+      case kFrom:
+        lo = std::max(lo, -q_);
+        break;
+      case kUpTo:
+        hi = std::min(hi, q_ + 1);
+        break;
+      case kAll:
+        if (q_ < 0) hi = lo;
+        break;
+    }
   }
-  int64_t first = 0, last = 0;  // both inclusive
-  if (step > 0) {
-    first = -FloorDiv(a, step);
-    last = FloorDiv(limit - 1 - a, step);
-  } else {
-    first = -FloorDiv(limit - 1 - a, -step);
-    last = FloorDiv(a, -step);
+
+  void NextRow() {
+    q_ += grow_q_;
+    e_ += grow_e_;
+    if (e_ >= m_) e_ -= m_, ++q_;
   }
-  lo = std::max(lo, first);
-  hi = std::min(hi, last + 1);
-}
+
+ private:
+  enum Kind { kFrom, kUpTo, kAll };
+  Kind kind_;
+  int64_t m_, q_, e_;  // a_y = q_ * m_ + e_, 0 <= e_ < m_
+  int64_t grow_q_, grow_e_;
+};
 
 // Runs `span(d, u, v, lo, hi)` for each row of the box that samples the
 // source, with the destination row, the sample position of pixel lo, and
-// the pixels [lo, hi) whose samples fall inside the source.
+// the pixels [lo, hi) whose samples fall inside the source: the x where
+// 0 <= u(x) <= u_last and 0 <= v(x) <= v_last, the positions of a row being
+// exactly u + x * du_dx and v + x * dv_dx, as rotate_nearest steps them.
 template <class Span>
 inline void each_span(const RotateCopy& r, Span span) {
-  const int64_t u_limit = int64_t{r.src_width} << kRotateShift;
-  const int64_t v_limit = int64_t{r.src_height} << kRotateShift;
+  const int64_t u_last = (int64_t{r.src_width} << kRotateShift) - 1;
+  const int64_t v_last = (int64_t{r.src_height} << kRotateShift) - 1;
+  // Four named sides rather than an array, so that they stay in registers.
+  Side left(r.u, r.du_dx, r.du_dy), right(u_last - r.u, -r.du_dx, -r.du_dy);
+  Side top(r.v, r.dv_dx, r.dv_dy), bottom(v_last - r.v, -r.dv_dx, -r.dv_dy);
   uint8_t* d = r.dst;
   int64_t row_u = r.u, row_v = r.v;
   for (int y = 0; y < r.height; ++y, d += r.dst_pitch, row_u += r.du_dy, row_v += r.dv_dy) {
     int64_t lo = 0, hi = r.width;
-    Within(row_u, r.du_dx, u_limit, lo, hi);
-    Within(row_v, r.dv_dx, v_limit, lo, hi);
+    left.Keep(lo, hi);
+    right.Keep(lo, hi);
+    top.Keep(lo, hi);
+    bottom.Keep(lo, hi);
+    left.NextRow();
+    right.NextRow();
+    top.NextRow();
+    bottom.NextRow();
     if (lo < hi) span(d, row_u + lo * r.du_dx, row_v + lo * r.dv_dx, lo, hi);
   }
 }
@@ -98,7 +137,7 @@ void rotate_nearest_spans(const RotateCopy& r, int key) {
   each_span(r, [=](uint8_t* d, int64_t u, int64_t v, int64_t lo, int64_t hi) {
     for (int64_t x = lo; x < hi; ++x, u += du, v += dv) {
       const uint8_t p = src[(v >> kRotateShift) * pitch + (u >> kRotateShift)];
-      if (p != key) d[x] = p;
+      d[x] = p != key ? p : d[x];  // a store either way: no branch to mispredict at the edges
     }
   });
 }

@@ -2,7 +2,8 @@
 // against the colour matching's plain search over all 256 entries, on
 // palettes that make its cell bounds work: random ones, a few colours
 // repeated (ties, where the lowest index must win), one grey ramp, a
-// single colour everywhere, and the default palette's cube.
+// single colour everywhere, the default palette's cube, entries in one
+// corner, and a tie right at a cell's bound.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,6 +55,14 @@ std::vector<Named> Palettes() {
   Palette corner{};
   for (auto& e : corner) e = {uint8_t(byte() % 24), uint8_t(byte() % 24), uint8_t(byte() % 24), 0};
   out.push_back({"one corner", corner});
+  // Colour (31, 31, 31), a corner of the cells of 32 levels, equally far
+  // (36) from entry 1 and, farther out, from entry 0: the lower index wins
+  // even where the two are exactly as far as a cell's bound allows.
+  Palette tie{};
+  for (auto& e : tie) e = {250, 250, 250, 0};
+  tie[0] = {67, 31, 31, 0};
+  tie[1] = {15, 15, 3, 0};
+  out.push_back({"a tie at a cell's corner", tie});
   return out;
 }
 

@@ -161,6 +161,12 @@ Turned RandomTurn(std::mt19937& rng) {
   };
   t.r = {nullptr, 0,         pick(1, 70), pick(1, 40), t.src.data(), pitch,    sw,
          sh,      place(sw), place(sh),   2 * cosine,  -2 * sine,    2 * sine, 2 * cosine};
+  // Sometimes a row further down starts exactly on a multiple of the step
+  // along the row, where a row-to-row count of whole steps carries over.
+  if (rng() % 3 == 0) {
+    t.r.u = pick(-sw, 2 * sw) * t.r.du_dx - pick(0, 20) * t.r.du_dy;
+    t.r.v = pick(-sh, 2 * sh) * t.r.dv_dx - pick(0, 20) * t.r.dv_dy;
+  }
   return t;
 }
 
