@@ -192,25 +192,48 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(
       });
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void blit_blended_avx512(const PixelCopy& c,
-                                                                              const uint8_t* table,
-                                                                              int key) {
+// Row d of a symmetric table is its column d too: the pixels of a row part
+// that lie over one destination index take their colours from that row,
+// looked up by their source indices with byte permutes. A part mostly over
+// one index (a flat background) costs that one look and the few pixels
+// left; a part where the look would serve fewer than kWorthALook pixels goes
+// one pixel at a time, as in the plain loop. (More looks a part cost more
+// than they saved on the effects frame of bench/peers.)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt"))) void
+blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key) {
+  constexpr int kWorthALook = 8;
   const bool keyed = key >= 0 && key <= 255;
-  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
   uint8_t* d = c.dst;
   const uint8_t* s = c.src;
   for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
-    for (int x = 0; x < c.width; x += 16) {
-      const __mmask16 inside = FirstLanes(c.width - x);
-      const __m128i sv = _mm_maskz_loadu_epi8(inside, s + x);
-      const __m128i dv = _mm_maskz_loadu_epi8(inside, d + x);
-      const __mmask16 drawn = keyed ? _mm_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
-      const __m512i pair =
-          _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_maskz_cvtepu8_epi32(kAll, sv), 8),
-                          _mm512_maskz_cvtepu8_epi32(kAll, dv));
-      const __m512i got =
-          _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), drawn, pair, table, 1);
-      _mm_mask_storeu_epi8(d + x, drawn, _mm512_maskz_cvtepi32_epi8(kAll, got));
+    for (int x = 0; x < c.width; x += 64) {
+      const int n = std::min(c.width - x, 64);
+      const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
+      const __m512i sv = _mm512_maskz_loadu_epi8(inside, s + x);
+      const __m512i dv = _mm512_maskz_loadu_epi8(inside, d + x);
+      uint64_t left = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
+      if (!left) continue;
+      const uint8_t under = d[x + _tzcnt_u64(left)];
+      const __mmask64 over =
+          _mm512_mask_cmpeq_epi8_mask(left, dv, _mm512_set1_epi8(static_cast<char>(under)));
+      if (_mm_popcnt_u64(over) < kWorthALook) {
+        for (int i = x; i < x + n; ++i) {
+          if (s[i] != key) d[i] = table[s[i] << 8 | d[i]];
+        }
+        continue;
+      }
+      const uint8_t* row = table + (under << 8);
+      const __m512i low =
+          _mm512_permutex2var_epi8(_mm512_loadu_si512(row), sv, _mm512_loadu_si512(row + 64));
+      const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(row + 128), sv,
+                                                    _mm512_loadu_si512(row + 192));
+      const __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(sv), low, high);
+      _mm512_mask_storeu_epi8(d + x, over, out);
+      for (left &= ~over; left; left &= left - 1) {
+        const auto i = static_cast<int>(_tzcnt_u64(left)) + x;
+        d[i] = table[s[i] << 8 | d[i]];
+      }
     }
   }
 }
@@ -244,7 +267,8 @@ bool cpu_has_avx512f() {
 }
 
 bool cpu_has_avx512_vbmi() {
-  return cpu_has_avx512() && cpu_has_avx512f() && __builtin_cpu_supports("avx512vbmi");
+  return cpu_has_avx512() && cpu_has_avx512f() && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("bmi");
 }
 
 const EffectLoops& ChooseEffectLoops(bool plain) {
@@ -252,7 +276,7 @@ const EffectLoops& ChooseEffectLoops(bool plain) {
   static const bool avx512 = cpu_has_avx512() && cpu_has_avx512f();
   static const EffectLoops fast_loops{
       cpu_has_avx512_vbmi() ? blit_mapped_vbmi : blit_mapped,
-      avx512 ? blit_blended_avx512 : blit_blended,
+      cpu_has_avx512_vbmi() ? blit_blended_vbmi : blit_blended,
       avx512 ? rotate_nearest_avx512 : rotate_nearest_spans,
   };
   return plain ? plain_loops : fast_loops;

@@ -40,20 +40,21 @@ void rotate_nearest(const RotateCopy& r, int key);
 // without a check; on every x86-64.
 void rotate_nearest_spans(const RotateCopy& r, int key);
 
-// The loops below read each sample or table entry as four bytes: the caller
-// leaves kGatherSlack readable bytes after the source's last pixel (surfaces
-// and snapshots have them) and after a blend table's last entry.
+// rotate_nearest_avx512 reads each sample as four bytes: the caller leaves
+// kGatherSlack readable bytes after the source's last pixel (surfaces and
+// snapshots have them).
 constexpr std::size_t kGatherSlack = 4;
 // Rows cut as above, 16 samples gathered at a time; only where the CPU has
 // AVX-512 F, BW and VL (cpu_has_avx512() and cpu_has_avx512f()).
 void rotate_nearest_avx512(const RotateCopy& r, int key);
-// 16 pixels a time, the table entries gathered; keyed pixels neither read
-// the table nor store. Same CPU as rotate_nearest_avx512.
-void blit_blended_avx512(const PixelCopy& c, const uint8_t* table, int key);
 bool cpu_has_avx512f();
 // 64 pixels a time, the table held in four registers and looked up by byte
 // permutes; only where the CPU has AVX-512 VBMI too (cpu_has_avx512_vbmi()).
 void blit_mapped_vbmi(const PixelCopy& c, const uint8_t* table, int key);
+// For a symmetric table (table[s << 8 | d] == table[d << 8 | s], as the
+// half and additive tables are): 64 pixels over one destination index at a
+// time, looked up by byte permutes in that index's row. Same CPU.
+void blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 bool cpu_has_avx512_vbmi();
 
 // The effect loops in force: the plain ones, or the fastest the CPU runs.

@@ -62,7 +62,7 @@ struct Surface {
 // the first blit that needs it, for the palette in `built_for`; rebuilt when
 // the palette in force differs, and kept otherwise, prepared or not.
 struct ColourTable {
-  std::unique_ptr<uint8_t[]> map;  // null until first built; kGatherSlack bytes longer
+  std::unique_ptr<uint8_t[]> map;  // null until first built
   std::array<ZVPaletteEntry, 256> built_for{};
 };
 

@@ -29,13 +29,17 @@ struct Case {
 // destination buffer. The source has the slack that the gathering loops may
 // read.
 template <class Loop>
-std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop) {
+std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop, bool flat = false) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> src(static_cast<std::size_t>(c.src_offset + c.src_pitch * c.height) +
                            zv::kGatherSlack);
   std::vector<uint8_t> dst(static_cast<std::size_t>(c.dst_offset + c.dst_pitch * c.height + 64));
   for (uint8_t& p : src) p = rng() % 3 == 0 ? 200 : static_cast<uint8_t>(rng());
-  for (uint8_t& p : dst) p = static_cast<uint8_t>(rng());
+  // Flat: stretches of one index with a few others between, as over a
+  // background with something drawn on it.
+  for (uint8_t& p : dst)
+    p = flat ? (rng() % 8 ? 0 : static_cast<uint8_t>(rng() % 3 * 100))
+             : static_cast<uint8_t>(rng());
   loop(PixelCopy{dst.data() + c.dst_offset, c.dst_pitch, src.data() + c.src_offset, c.src_pitch,
                  c.width, c.height});
   return dst;
@@ -100,37 +104,48 @@ TEST(PixelLoopsTest, TheFastLoopsAreChosenUnlessPlainIsAsked) {
 
 using EffectLoop = void (*)(const PixelCopy&, const uint8_t*, int);
 
-// A random table of `size` entries followed by the gathering loops' slack.
-std::vector<uint8_t> RandomTable(std::size_t size, uint32_t seed) {
+// A random table of 256 entries, or of 256 x 256 that reads the same both
+// ways (table[s << 8 | d] == table[d << 8 | s]), as the blend tables do.
+std::vector<uint8_t> RandomTable(bool pairs, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::vector<uint8_t> table(size + zv::kGatherSlack);
+  std::vector<uint8_t> table(pairs ? 256 * 256 : 256);
   for (uint8_t& t : table) t = static_cast<uint8_t>(rng());
+  if (pairs) {
+    for (int s = 0; s < 256; ++s) {
+      for (int d = 0; d < s; ++d) table[s << 8 | d] = table[d << 8 | s];
+    }
+  }
   return table;
 }
 
-// `fast` against `plain` with a table of `size` entries, keyed on 200, on 0,
-// on 255 and on nothing (-1, and 256, which no index equals either).
-void ExpectEffectMatchesPlain(EffectLoop fast, EffectLoop plain, std::size_t size) {
+// `fast` against `plain`, keyed on 200, on 0, on 255 and on nothing (-1, and
+// 256, which no index equals either), over random and flat destinations.
+void ExpectEffectMatchesPlain(EffectLoop fast, EffectLoop plain, bool pairs) {
   uint32_t seed = 1;
-  const std::vector<uint8_t> table = RandomTable(size, 99);
-  for (const int key : {200, 0, 255, -1, 256}) {
-    for (const Case& c : Cases()) {
-      ++seed;
-      const auto want = BlitOnce(c, seed, [&](const PixelCopy& p) { plain(p, table.data(), key); });
-      const auto got = BlitOnce(c, seed, [&](const PixelCopy& p) { fast(p, table.data(), key); });
-      ASSERT_EQ(got, want) << "key " << key << " width " << c.width << " height " << c.height;
+  const std::vector<uint8_t> table = RandomTable(pairs, 99);
+  for (const bool flat : {false, true}) {
+    for (const int key : {200, 0, 255, -1, 256}) {
+      for (const Case& c : Cases()) {
+        ++seed;
+        const auto want = BlitOnce(
+            c, seed, [&](const PixelCopy& p) { plain(p, table.data(), key); }, flat);
+        const auto got = BlitOnce(
+            c, seed, [&](const PixelCopy& p) { fast(p, table.data(), key); }, flat);
+        ASSERT_EQ(got, want) << "key " << key << " width " << c.width << " height " << c.height
+                             << (flat ? " flat" : "");
+      }
     }
   }
 }
 
 TEST(PixelLoopsTest, MappedVbmiLoopMatchesThePlainLoop) {
   if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
-  ExpectEffectMatchesPlain(zv::blit_mapped_vbmi, zv::blit_mapped, 256);
+  ExpectEffectMatchesPlain(zv::blit_mapped_vbmi, zv::blit_mapped, false);
 }
 
-TEST(PixelLoopsTest, BlendedAvx512LoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512() || !zv::cpu_has_avx512f()) GTEST_SKIP() << "no AVX-512 on this CPU";
-  ExpectEffectMatchesPlain(zv::blit_blended_avx512, zv::blit_blended, 256 * 256);
+TEST(PixelLoopsTest, BlendedVbmiLoopMatchesThePlainLoop) {
+  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
+  ExpectEffectMatchesPlain(zv::blit_blended_vbmi, zv::blit_blended, true);
 }
 
 // A turned box over a random source, as ZVEffectRotateBlt sets it up: the
