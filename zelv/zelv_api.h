@@ -102,9 +102,10 @@
 //
 // Effects
 //   ZVEffectPrepare(surface) starts the effect blits for drawing on
-//   `surface`; ZVEffectEnd ends them. Neither builds a colour table. Between the two the effect blits draw on that
-//   surface only (another destination is ZV_ERR_BAD_SURFACE); outside, they
-//   return ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
+//   `surface`; ZVEffectEnd ends them. Neither builds a colour table.
+//   Between the two the effect blits draw on that surface only (another
+//   destination is ZV_ERR_BAD_SURFACE); outside, they return
+//   ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
 //   is ZV_ERR_BUSY; ZVEffectEnd without one is ZV_ERR_BAD_ARGUMENT.
 //   Every effect blit skips the source's keyed pixels, is clipped as the
 //   blits above are, and within one surface reads the old pixels.
@@ -120,7 +121,7 @@
 //   across ZVEffectEnd and ZVEffectPrepare, for as long as the palette in
 //   force is the one it was built from; the next such blit after any change
 //   of the palette, by any routine or through ZVGetPalettePtr, builds it
-//   again, which costs about a millisecond.
+//   again, which costs a millisecond or two.
 //   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
 //   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
 //   down) about its centre and draws it centred on the centre of the
