@@ -76,8 +76,8 @@
 // one under it (the average and the sum of their colours, taken to the
 // nearest palette entry), and ZVEffectRotateBlt turning a rectangle by whole
 // degrees. The two blends look their pairs up in a 256 x 256 table made for
-// the palette in force: building it costs about 10 ms, and happens after a
-// palette change, by the next blend of its kind at the latest.
+// the palette in force: building it costs about 1.5 ms, at the first blend
+// of its kind after a palette change.
 //
 // TEXT
 // ZVGetDC lends a device context of a surface to the text routines of
@@ -596,10 +596,10 @@ ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int
 // only.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BUSY
-// when effects are already started, ZV_ERR_NO_MEMORY.
+// when effects are already started.
 //
-// Cost: may build the two blend tables for the palette in force ahead of
-// the first blends (see ZVEffectHalfBlt), about 10 ms each.
+// Cost: small: it builds no table; the blends build theirs when they need
+// one (see ZVEffectHalfBlt).
 //
 // Thread: the library's.
 //
@@ -647,8 +647,9 @@ ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w,
 //
 // Cost: each pair is looked up in a 256 x 256 table made for the palette in
 // force; it is built at the first blend of this kind after a palette change
-// (by any routine, or a write through ZVGetPalettePtr), about 10 ms. A blit
-// with its table current costs a look-up per pixel.
+// (by any routine, or a write through ZVGetPalettePtr), about 1.5 ms, and
+// kept across ZVEffectEnd and ZVEffectPrepare while the palette stays. A
+// blit with its table current costs a look-up per pixel.
 //
 // Thread: the library's.
 //
