@@ -16,12 +16,17 @@ using Handle = std::intptr_t;
 enum class DisplayMode { kWindow = 1, kFullScreen = 2 };
 
 // Where the library writes a frame: 0xFFRRGGBB pixels of the picture's
-// rectangle, rows `pitch` pixels apart, each frame pixel `scale` x `scale`
-// pixels large. The memory is the display's; it is lent for one write.
+// rectangle, width x height pixels, rows `pitch` pixels apart. Mostly each
+// frame pixel is `scale` x `scale` pixels large (width and height `scale`
+// times the frame's); on a screen scaled by a fraction the rectangle is no
+// whole multiple of the frame, and frame pixels become blocks of 1 or more
+// whole pixels. The memory is the display's; it is lent for one write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
   int scale = 1;
+  int width = 0;
+  int height = 0;
 };
 // Fills `target` with the picture to show; called by PresentFrame, and by
 // the display whenever the window needs the picture again and kept none

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <memory>
 
@@ -65,6 +66,57 @@ TEST(FormWindow, FixedSingleAfterShowKeepsTheWindowShownAndFixed) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->geometry(), QRect(10, 10, 100, 100));
   EXPECT_EQ(window->maximumSize(), QSize(100, 100));
+}
+
+// A designed place that would put part of the window off the screen's
+// available area moves just enough to fit; one that fits stays; a window
+// larger than the screen keeps its top-left corner on the screen's. Also a
+// window that grows after it was placed (as the demo's does when the
+// library sizes it for the picture).
+TEST(FormWindow, KeptOnTheScreen) {
+  RecordingForm probe;
+  probe.Show();
+  QWidget* probe_window = pf::FormClientWidget(probe.hWnd());
+  ASSERT_NE(probe_window, nullptr);
+  ASSERT_NE(probe_window->screen(), nullptr);
+  const QRect area = probe_window->screen()->availableGeometry();
+  struct Case {
+    QRect designed;  // pixels
+    QPoint expected;
+  };
+  const int r = area.left() + area.width(), b = area.top() + area.height();
+  const Case cases[] = {
+      {QRect(area.left() + 160, area.top() + 128, 225, 222),
+       QPoint(area.left() + 160, area.top() + 128)},
+      {QRect(r - 100, b - 50, 225, 222), QPoint(r - 225, b - 222)},
+      {QRect(r - 100, area.top() + 20, 225, 222), QPoint(r - 225, area.top() + 20)},
+      {QRect(area.left() - 40, area.top() - 30, 225, 222), area.topLeft()},
+      {QRect(area.left() + 50, area.top() + 60, area.width() + 300, area.height() + 200),
+       area.topLeft()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.designed.x() << ", " << c.designed.y() << " "
+                                    << c.designed.width() << " x " << c.designed.height());
+    RecordingForm form;
+    form.SetClientArea(c.designed.x() * 15, c.designed.y() * 15, c.designed.width() * 15,
+                       c.designed.height() * 15);
+    form.SetFixedSingle();
+    form.Show();
+    QWidget* window = pf::FormClientWidget(form.hWnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->pos(), c.expected);
+    EXPECT_EQ(window->size(), c.designed.size());
+  }
+  RecordingForm grows;
+  grows.SetClientArea((area.left() + 160) * 15, (area.top() + 128) * 15, 225 * 15, 222 * 15);
+  grows.SetFixedSingle();
+  grows.Show();
+  QWidget* window = pf::FormClientWidget(grows.hWnd());
+  ASSERT_NE(window, nullptr);
+  window->setFixedSize(area.width() - 100, area.height() - 60);
+  const QPoint fits(area.left() + 100, area.top() + 60);
+  YieldUntil([&] { return window->pos() == fits; });
+  EXPECT_EQ(window->pos(), fits);
 }
 
 TEST(FormWindow, TwipsRoundToTheNearestPixel) {
