@@ -459,7 +459,7 @@ TEST_F(BadPalette, Fifo) {
 
 // The demo on a 1920 x 1080 screen that the desktop scales: by Xft.dpi 192
 // (200 %, set through xrdb) or QT_SCALE_FACTOR 1.5, in a window and full
-// screen. The picture must fill its window (each quarter shows it), every
+// screen. The picture must fill its window (each corner shows it), every
 // frame pixel must be a whole block of the same colour (2 x 2 at 200 %; 1 or
 // 2 pixels wide and high at 150 %, by the rule x * 640 / width), the window
 // must lie on the screen, and full screen must show the picture 2x, centred
@@ -491,9 +491,11 @@ class ScaledScreen : public BlitshowX {
   }
 
   struct Verdict {
-    int quarters_shown = 0;  // quarters with more than 5000 pixels of sheet colours not black
-    int broken_blocks = 0;   // pixels unlike the first pixel of their frame pixel's block
-    int foreign = 0;         // colours not of the palette file
+    // Corners (a sixteenth of the picture's rectangle each) with more than
+    // 5000 pixels of sheet colours not black.
+    int corners_shown = 0;
+    int broken_blocks = 0;  // pixels unlike the first pixel of their frame pixel's block
+    int foreign = 0;        // colours not of the palette file
     int outside_not_black = 0;
   };
 
@@ -501,7 +503,7 @@ class ScaledScreen : public BlitshowX {
   static Verdict Judge(const QImage& shot, const QRect& picture, const SheetColours& sheet) {
     Verdict v;
     auto at = [&](int x, int y) { return shot.pixel(x, y) | 0xFF000000u; };
-    int quarter[4] = {};
+    int corner[4] = {};
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) {
         const QRgb p = at(x, y);
@@ -511,15 +513,17 @@ class ScaledScreen : public BlitshowX {
         }
         const int px = x - picture.left(), py = y - picture.top();
         if (!sheet.all.count(p)) ++v.foreign;
-        if (p != qRgb(0, 0, 0) && sheet.all.count(p)) {
-          ++quarter[(px * 2 / picture.width()) + 2 * (py * 2 / picture.height())];
+        const int column = px * 4 / picture.width(), row = py * 4 / picture.height();
+        if (p != qRgb(0, 0, 0) && sheet.all.count(p) && (column == 0 || column == 3) &&
+            (row == 0 || row == 3)) {
+          ++corner[column / 3 + 2 * (row / 3)];
         }
         // The first device pixel of this frame pixel's block.
         const int sx = px * 640 / picture.width(), sy = py * 480 / picture.height();
         const int fx = (sx * picture.width() + 639) / 640, fy = (sy * picture.height() + 479) / 480;
         v.broken_blocks += p != at(picture.left() + fx, picture.top() + fy);
       }
-    for (int n : quarter) v.quarters_shown += n > 5000;
+    for (int n : corner) v.corners_shown += n > 5000;
     return v;
   }
 
@@ -553,14 +557,14 @@ class ScaledScreen : public BlitshowX {
     Verdict best{0, -1, 0, 0};
     QImage shot;
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end && best.quarters_shown < 4 && Running(pid_)) {
+    while (std::chrono::steady_clock::now() < end && best.corners_shown < 4 && Running(pid_)) {
       ASSERT_EQ(RunTool({std::string(BIN_DIR) + "/xshot", png}), 0);
       ASSERT_TRUE(shot.load(QString::fromStdString(png)));
       ASSERT_EQ(shot.size(), QSize(1920, 1080));
       const Verdict v = Judge(shot, picture, sheet);
-      if (v.quarters_shown >= best.quarters_shown) best = v;
+      if (v.corners_shown >= best.corners_shown) best = v;
     }
-    EXPECT_EQ(best.quarters_shown, 4)
+    EXPECT_EQ(best.corners_shown, 4)
         << "the picture does not fill " << picture.width() << " x " << picture.height();
     EXPECT_EQ(best.broken_blocks, 0);
     EXPECT_EQ(best.foreign, 0);

@@ -68,31 +68,37 @@ TEST(FormWindow, FixedSingleAfterShowKeepsTheWindowShownAndFixed) {
   EXPECT_EQ(window->maximumSize(), QSize(100, 100));
 }
 
-// A designed place that would put part of the window off the screen's
-// available area moves just enough to fit; one that fits stays; a window
-// larger than the screen keeps its top-left corner on the screen's. Also a
-// window that grows after it was placed (as the demo's does when the
-// library sizes it for the picture).
+// A designed place that would put part of the window (its frame included)
+// off the screen's available area moves just enough to fit; one that fits
+// stays; a window larger than the screen keeps its top-left corner on the
+// screen's. Also a window that grows after it was placed (as the demo's
+// does when the library sizes it for the picture).
 TEST(FormWindow, KeptOnTheScreen) {
   RecordingForm probe;
+  probe.SetClientArea(1500, 1500, 1500, 1500);
   probe.Show();
   QWidget* probe_window = pf::FormClientWidget(probe.hWnd());
   ASSERT_NE(probe_window, nullptr);
   ASSERT_NE(probe_window->screen(), nullptr);
   const QRect area = probe_window->screen()->availableGeometry();
+  // The frame around the client area, as the platform draws it.
+  const QRect client = probe_window->geometry(), frame = probe_window->frameGeometry();
+  const QSize extra = frame.size() - client.size();
   struct Case {
-    QRect designed;  // pixels
-    QPoint expected;
+    QRect designed;   // the client area, pixels
+    QPoint expected;  // the frame's top-left corner
   };
   const int r = area.left() + area.width(), b = area.top() + area.height();
+  const QPoint at(area.left() + 160, area.top() + 128);
+  const QSize size(225, 222);
+  const QSize whole = size + extra;
   const Case cases[] = {
-      {QRect(area.left() + 160, area.top() + 128, 225, 222),
-       QPoint(area.left() + 160, area.top() + 128)},
-      {QRect(r - 100, b - 50, 225, 222), QPoint(r - 225, b - 222)},
-      {QRect(r - 100, area.top() + 20, 225, 222), QPoint(r - 225, area.top() + 20)},
-      {QRect(area.left() - 40, area.top() - 30, 225, 222), area.topLeft()},
-      {QRect(area.left() + 50, area.top() + 60, area.width() + 300, area.height() + 200),
-       area.topLeft()},
+      {QRect(at, size), at - (client.topLeft() - frame.topLeft())},
+      {QRect(QPoint(r - 100, b - 50), size), QPoint(r - whole.width(), b - whole.height())},
+      {QRect(QPoint(r - 100, area.top() + 20), size),
+       QPoint(r - whole.width(), area.top() + 20 - (client.top() - frame.top()))},
+      {QRect(QPoint(area.left() - 40, area.top() - 30), size), area.topLeft()},
+      {QRect(at, area.size() + QSize(300, 200)), area.topLeft()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.designed.x() << ", " << c.designed.y() << " "
@@ -104,19 +110,19 @@ TEST(FormWindow, KeptOnTheScreen) {
     form.Show();
     QWidget* window = pf::FormClientWidget(form.hWnd());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->pos(), c.expected);
+    EXPECT_EQ(window->frameGeometry().topLeft(), c.expected);
     EXPECT_EQ(window->size(), c.designed.size());
   }
   RecordingForm grows;
-  grows.SetClientArea((area.left() + 160) * 15, (area.top() + 128) * 15, 225 * 15, 222 * 15);
+  grows.SetClientArea(at.x() * 15, at.y() * 15, size.width() * 15, size.height() * 15);
   grows.SetFixedSingle();
   grows.Show();
   QWidget* window = pf::FormClientWidget(grows.hWnd());
   ASSERT_NE(window, nullptr);
-  window->setFixedSize(area.width() - 100, area.height() - 60);
+  window->setFixedSize(area.size() - QSize(100, 60) - extra);
   const QPoint fits(area.left() + 100, area.top() + 60);
-  YieldUntil([&] { return window->pos() == fits; });
-  EXPECT_EQ(window->pos(), fits);
+  YieldUntil([&] { return window->frameGeometry().topLeft() == fits; });
+  EXPECT_EQ(window->frameGeometry().topLeft(), fits);
 }
 
 TEST(FormWindow, TwipsRoundToTheNearestPixel) {

@@ -99,7 +99,7 @@ TEST(ConvertTest, PlainLoopScalesEachPixelAndLeavesTheRestAlone) {
 // of the frame (no blend), nothing beyond the picture written, and every
 // index kept.
 TEST(ConvertTest, NearestLoopMakesWholeBlocksOfOneOrTwoPixels) {
-  const uint8_t src[3 * 2] = {0, 1, 2, 9, 3, 4};  // pitch 3: index 9 is padding
+  const uint8_t src[3 * 2] = {0, 1, 9, 3, 4, 9};  // pitch 3: index 9 is padding
   const uint32_t table[256] = {10, 11, 12, 13, 14};
   std::vector<uint32_t> dst(8 * 4, kUntouched);
   std::vector<uint8_t> keep(2 * 2, 0xEE);
