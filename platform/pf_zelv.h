@@ -8,19 +8,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "pf_handle_type.h"
+
 namespace pf {
 
-using Handle = std::intptr_t;
-
 // --- Presenting ---------------------------------------------------------
-enum class DisplayMode { kWindow = 1, kFullScreen = 2 };
+enum class PresentMode { kWindow = 1, kFullScreen = 2 };
 
 // Where the library writes a frame: 0xFFRRGGBB pixels of the picture's
 // rectangle, width x height pixels, rows `pitch` pixels apart. Mostly each
 // frame pixel is `scale` x `scale` pixels large (width and height `scale`
 // times the frame's); on a screen scaled by a fraction the rectangle is no
 // whole multiple of the frame, and frame pixels become blocks of 1 or more
-// whole pixels. The memory is the display's; it is lent for one write.
+// whole pixels. The memory is the frame view's; it is lent for one write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
@@ -29,27 +29,27 @@ struct FrameTarget {
   int height = 0;
 };
 // Fills `target` with the picture to show; called by PresentFrame, and by
-// the display whenever the window needs the picture again and kept none
+// the frame view whenever the window needs the picture again and kept none
 // (a repaint of a backing store, a grab).
 using FrameWriter = void (*)(void* context, const FrameTarget& target);
 
 // Attaches a frame view of width x height pixels to `window`. Full screen
 // covers the window's screen and scales by the largest whole factor that
 // fits, centred on black. `write(context, ...)` makes the pictures. Returns
-// a display handle, 0 on failure.
-Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, FrameWriter write,
-                     void* context);
-// Lends the display's image to the writer and shows the result; false (the
+// a frame view handle, 0 on failure.
+Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
+                       void* context);
+// Lends the frame view's image to the writer and shows the result; false (the
 // writer not called) when the window is gone.
-bool PresentFrame(Handle display);
+bool PresentFrame(Handle view);
 // Runs fn(context) once before the window system's next turn: at the start
 // of the next yield (DoEvents), or before the event loop waits. A later call
 // replaces an earlier one not yet run; fn null cancels. One slot per process.
 void CallBeforeNextTurn(void (*fn)(void*), void* context);
-// Counts how often the display was lost and regained (window hidden or
+// Counts how often the frame view was lost and regained (window hidden or
 // minimised and shown again, screen changed). Starts at 0.
-uint32_t DisplayLossCount(Handle display);
-void DetachDisplay(Handle display);
+uint32_t FrameViewLossCount(Handle view);
+void DetachFrameView(Handle view);
 
 // --- Bitmaps ------------------------------------------------------------
 struct BitmapInfo {

@@ -177,9 +177,10 @@
 //   failure). Every routine runs on the caller's thread; the
 //   library is not meant to be called from two threads at once.
 //
-// Pixel paths: the blits pick a faster inner loop where one was measured to
-// help; ZELV_PLAIN_PIXELS=1 in the environment (read by ZVInit) or
-// ZVTestSetPlainPixels forces the plain loops, for tests and bug reports.
+// Pixel paths: the blits and the present's palette conversion pick a faster
+// inner loop where one was measured to help; ZELV_PLAIN_PIXELS=1 in the
+// environment (read by ZVInit) or ZVTestSetPlainPixels forces the plain
+// loops of both, for tests and bug reports.
 #pragma once
 
 #include <stdint.h>

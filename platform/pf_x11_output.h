@@ -1,7 +1,7 @@
 // The frame view's own way to the X server: a private connection that puts
 // the library's pictures into one native window, through two MIT-SHM images
 // (one put in flight) or, where the server cannot share memory, XPutImage.
-// Used by pf_display.cpp only; Qt's backing store never sees these pixels.
+// Used by pf_frame_view.cpp only; Qt's backing store never sees these pixels.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,6 @@ class X11Output {
   // The window was exposed: blacks out around the picture and puts the last
   // image again; false (nothing put) when there is none of `at`'s size.
   bool PutAgain(const Placement& at);
-  bool SharesMemory() const;
 
  private:
   struct Impl;
