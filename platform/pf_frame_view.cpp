@@ -178,7 +178,7 @@ class FrameView : public QWidget {
   }
 
   QRect Target() const { return PictureRect(size(), frame_, mode_); }
-  // On X11: where the picture lies in the picture window, whose native
+  // On X11: where the picture lies in the output window, whose native
   // window covers the view, in device pixels (a scaled screen has 1.5 or 2
   // of them to a logical pixel); `scale` the whole factor, 0 for none.
   X11Output::Placement Placement(int* scale) const {
