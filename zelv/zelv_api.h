@@ -102,10 +102,10 @@
 //
 // Effects
 //   ZVEffectPrepare(surface) starts the effect blits for drawing on
-//   `surface` and builds their colour tables from the palette in force;
-//   ZVEffectEnd ends them. Between the two the effect blits draw on that
-//   surface only (another destination is ZV_ERR_BAD_SURFACE); outside, they
-//   return ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
+//   `surface`; ZVEffectEnd ends them. Neither builds a colour table.
+//   Between the two the effect blits draw on that surface only (another
+//   destination is ZV_ERR_BAD_SURFACE); outside, they return
+//   ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
 //   is ZV_ERR_BUSY; ZVEffectEnd without one is ZV_ERR_BAD_ARGUMENT.
 //   Every effect blit skips the source's keyed pixels, is clipped as the
 //   blits above are, and within one surface reads the old pixels.
@@ -117,9 +117,11 @@
 //   entry nearest (as ZVColorMatch finds it) to the average of their colours
 //   (red, green and blue each the two values' sum halved, rounded down) or
 //   to their sum (each channel at most 255). They look each pair up in a
-//   256 x 256 table, rebuilt at the next such blit whenever the palette in
-//   force has changed, by any routine or through ZVGetPalettePtr; a rebuild
-//   costs some milliseconds.
+//   256 x 256 table (one for each), built at the first such blit and kept,
+//   across ZVEffectEnd and ZVEffectPrepare, for as long as the palette in
+//   force is the one it was built from; the next such blit after any change
+//   of the palette, by any routine or through ZVGetPalettePtr, builds it
+//   again, which costs a millisecond or two.
 //   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
 //   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
 //   down) about its centre and draws it centred on the centre of the

@@ -106,6 +106,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 void UsePlainPixels(Library& lib, bool plain) {
   lib.blit = &ChooseBlitLoops(plain);
+  lib.effect = &ChooseEffectLoops(plain);
   lib.convert = ChooseConvertLoop(plain);
 }
 
@@ -135,7 +136,7 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   surface->height = height;
   surface->pitch = (width + 15) & ~15;
   const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * height;
-  surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+  surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes + kGatherSlack, 1)));
   if (!surface->pixels) return nullptr;
   surface->clip = {0, 0, width, height};
   const Library* lib = Lib();
