@@ -131,6 +131,11 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n
 // within kPixelBudget.
 bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
+// A surface of width x height to take the place of surface n, into `out`:
+// ZV_OK, or ZV_ERR_NO_MEMORY (past kPixelBudget or the system's memory) with
+// a detail for ZVGetError.
+int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
+                       std::unique_ptr<Surface>& out);
 
 // A copy of a source rectangle, so that a blit within one surface reads
 // pixels as they were before it started.

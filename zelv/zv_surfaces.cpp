@@ -3,14 +3,17 @@
 // locks, device contexts and the pixel format. Called by the programs
 // through the binding.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "gdi.h"
 #include "pf_system.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
+#include "zv_error.h"
 #include "zv_state.h"
 
 namespace zv {
@@ -153,6 +156,17 @@ bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height) 
   return used + int64_t{(width + 15) & ~15} * height <= kPixelBudget;
 }
 
+int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
+                       std::unique_ptr<Surface>& out) {
+  const std::string what = "surface " + std::to_string(n) + ": " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels";
+  if (!WithinBudget(lib, n, width, height))
+    return Fail(ZV_ERR_NO_MEMORY, what + " would pass the 1 GiB of all surfaces");
+  out = MakeSurface(width, height);
+  if (!out) return Fail(ZV_ERR_NO_MEMORY, what + ": " + std::strerror(ENOMEM));
+  return ZV_OK;
+}
+
 }  // namespace zv
 
 using zv::FindSurface;
@@ -207,9 +221,8 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
   if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
-  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(width, height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(*lib, surface, width, height, made)) return bad;
   lib->surfaces[surface] = std::move(made);
   return ZV_OK;
 }
@@ -229,9 +242,8 @@ ZV_EXPORT int32_t ZVDuplicateSurface(int32_t dst, int32_t src) {
   zv::Library& lib = *Lib();
   if (dst == src) return ZV_ERR_BAD_ARGUMENT;
   if (const int32_t bad = zv::CheckNewSurface(lib, dst, s->width, s->height)) return bad;
-  if (!zv::WithinBudget(lib, dst, s->width, s->height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(s->width, s->height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(lib, dst, s->width, s->height, made)) return bad;
   std::memcpy(made->pixels.get(), s->pixels.get(), static_cast<std::size_t>(s->pitch) * s->height);
   made->key = s->key;
   made->clip = s->clip;
@@ -245,9 +257,8 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
   if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
   pf::BitmapInfo info;
   if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
-  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(width, height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(*lib, surface, width, height, made)) return bad;
   // Fill the new surface first, so that a failure leaves the old one in place.
   const int32_t result = zv::CopyBitmapInto(lib->palette, *made, info);
   if (result < 0) return result;

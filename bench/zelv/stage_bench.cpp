@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "scene.h"
-#include "zelv_api.h"
 #include "zelv_scene.h"
+#include "zelv_test.h"
 
 namespace {
 

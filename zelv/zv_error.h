@@ -1,0 +1,14 @@
+// The calling thread's error detail, which ZVGetError reads: left by the
+// routines that fail on a file or on the system's resources (zelv/*.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// Leaves `detail` for the calling thread and returns `code`, so that a
+// failing routine can `return Fail(ZV_ERR_..., "...")`.
+int32_t Fail(int32_t code, const std::string& detail);
+
+}  // namespace zv
