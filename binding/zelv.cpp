@@ -1,6 +1,7 @@
 // Resolve-on-first-call for the routines of zelv_routines.inc and
 // gdi_routines.inc. Each routine keeps its function pointer in a static that
 // is filled the first time it is called.
+// SPDX-License-Identifier: Zlib
 #include "zelv.h"
 
 #include <dlfcn.h>

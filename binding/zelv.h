@@ -2,6 +2,7 @@
 // resolved by exported name from libzelv.so on its first call (the
 // program's folder first, then the system's library path). Also the text
 // layer's routines (namespace Gdi), resolved the same way from libzgdi.so.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

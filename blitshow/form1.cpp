@@ -1,6 +1,7 @@
 // The demo window's handlers. Start-up hands the window to the graphics
 // library and builds the sprite surfaces; the first timer tick runs the
 // frame loop until the window is gone; keys change what the next frame draws.
+// SPDX-License-Identifier: Zlib
 #include "form1.h"
 
 #include <cmath>

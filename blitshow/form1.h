@@ -1,6 +1,7 @@
 // Form1, the demo window: start-up and shut-down, the frame loop that its
 // timer's first tick runs, and the key commands. It owns the demo state.
 // Created by main(); tests create it too, with their own tick source.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

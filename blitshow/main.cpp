@@ -1,5 +1,6 @@
 // blitshow, the sprite demo: one window whose first timer tick runs the
 // frame loop; the program ends when the window is gone.
+// SPDX-License-Identifier: Zlib
 #include <cstdlib>
 
 #include "form1.h"

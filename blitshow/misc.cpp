@@ -1,6 +1,7 @@
 // Module Misc: text on a library surface through a device context borrowed
 // for one frame, and the overlay stage that the frame loop runs once per
 // frame (the frames-per-second read-out and the two help lines).
+// SPDX-License-Identifier: Zlib
 #include "misc.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 // Module Misc: text output on a library surface through a borrowed device
 // context, and the demo's overlay stage DrawOverlay.
 // Called by the frame loop, once per frame.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The sprite field: scatter from the start point, then move, bounce and draw
 // every sprite once per frame. Called by Form1 (start-up, key C, frame loop).
+// SPDX-License-Identifier: Zlib
 #include "sprites.h"
 
 #include <cmath>

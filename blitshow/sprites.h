@@ -2,6 +2,7 @@
 // bounced off the screen edges and drawn once per frame.
 // Called by Form1: ScatterSprites at start-up and on key C, StepSprites by
 // the frame loop.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 # Included by the top CMakeLists.txt before any target is made.
 # -DZELV_FUZZ=ON (clang only) adds libFuzzer's coverage to everything and
 # builds the fuzz programs of tests/fuzz; it implies ZELV_SANITIZE.
+# SPDX-License-Identifier: Zlib
 option(ZELV_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZELV_FUZZ "Also build the libFuzzer programs (clang only)" OFF)
 if(ZELV_FUZZ)

@@ -1,6 +1,7 @@
 # zelv_add_areas(): each subfolder of the current folder with a
 # CMakeLists.txt is one area (of tests, tools or benchmarks); add a folder
 # to add an area.
+# SPDX-License-Identifier: Zlib
 function(zelv_add_areas)
   file(GLOB areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *)
   foreach(area IN LISTS areas)

@@ -1,6 +1,7 @@
 # Removes the files that install_manifest.txt lists (cmake -DMANIFEST=... -P),
 # and then each of our own folders that is left empty. Run by the uninstall
 # target. The manifest leaves DESTDIR out: give the same DESTDIR as the install.
+# SPDX-License-Identifier: Zlib
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()

@@ -1,4 +1,5 @@
-/* A first program: a sprite with a see-through hole, presented. */
+/* A first program: a sprite with a see-through hole, presented.
+ * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <zelv/zelv_api.h>
 

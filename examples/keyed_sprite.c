@@ -4,7 +4,7 @@
  * tree with either
  *   cc keyed_sprite.c $(pkg-config --cflags --libs zelv) -o keyed_sprite
  *   cmake -S . -B build -DCMAKE_PREFIX_PATH=PREFIX && cmake --build build
- */
+ * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <zelv/zelv_api.h>
 

@@ -6,6 +6,7 @@
 // gdi_*.cpp that defines an exported routine: the definitions get their C
 // linkage and visibility from here. Every handle is checked; a stale or
 // foreign one fails.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Device contexts on 8-bit surfaces and the handle tables behind every GDI
 // object. libzelv.so makes and frees contexts (ZVGetDC, ZVReleaseDC); the
 // programs set colours and modes on them by name through the binding.
+// SPDX-License-Identifier: Zlib
 #include "gdi.h"
 #include "gdi_font.h"
 #include "gdi_dc.h"

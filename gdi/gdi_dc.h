@@ -1,6 +1,7 @@
 // Inside libzgdi: the handle tables of device contexts and fonts, shared by
 // the files that make, select and draw with them. One lock guards both
 // tables and everything reachable from them.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // the original platform's names mapped onto installed faces, and the caches
 // that make the demo's one font per frame cheap: names to files, and faces
 // at a size with their rendered glyphs. Every cache has a fixed bound.
+// SPDX-License-Identifier: Zlib
 #include "gdi_font.h"
 
 #include <fontconfig/fontconfig.h>

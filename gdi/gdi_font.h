@@ -2,6 +2,7 @@
 // asked for); behind it stands a RealFont, a FreeType face at one size and
 // style, shared by every Font that asks for the same thing and kept in a
 // small cache, so creating the same font every frame costs a table look-up.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <ft2build.h>

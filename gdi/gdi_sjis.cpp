@@ -1,6 +1,7 @@
 // Shift-JIS decoding for the text layer: one table of every one- and
 // two-byte sequence, filled once through iconv, so that drawing a string
 // costs one look-up per character and no iconv call.
+// SPDX-License-Identifier: Zlib
 #include "gdi_sjis.h"
 
 #include <iconv.h>

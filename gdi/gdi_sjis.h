@@ -1,5 +1,6 @@
 // Inside libzgdi: Shift-JIS (code page 932) text as the programs hand it to
 // CreateFontA and TextOutA, turned into Unicode through iconv.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

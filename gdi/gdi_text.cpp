@@ -2,6 +2,7 @@
 // selected font, called by the programs once per line of text. The checking
 // half decodes, measures and clips; the pixel routines below it trust their
 // rectangles.
+// SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -5,6 +5,7 @@
 // Every handle is checked: a stale or foreign one fails, and nothing is
 // drawn. Valid C and C++; each routine is documented in zelv(3) style
 // beside its declaration.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,6 @@
 // Form1 of the display-mode lister: the window as designed, and its load
 // handler, which hands both handles to the library and does nothing else.
+// SPDX-License-Identifier: Zlib
 #include "form1.h"
 
 #include "zelv.h"

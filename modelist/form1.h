@@ -1,5 +1,6 @@
 // The display-mode lister's one window: a list box that the graphics library
 // fills with the display modes at load. Created by main(); tests drive it.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "pf_window.h"

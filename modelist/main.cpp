@@ -1,4 +1,5 @@
 // modelist: shows the display modes that the machine offers, in one window.
+// SPDX-License-Identifier: Zlib
 #include "form1.h"
 #include "pf_command_line.h"
 #include "pf_window.h"

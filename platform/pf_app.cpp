@@ -3,6 +3,7 @@
 // every loaded form.
 // Called first by each program's main(); windows and dialogs made before it
 // create the application object on demand.
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,5 +1,6 @@
 // Bitmaps held by the platform, named by handle: decoded from BMP file
 // images for picture boxes, read by the graphics library (pf::GetBitmap).
+// SPDX-License-Identifier: Zlib
 #include "pf_bitmap.h"
 
 #include <QBuffer>

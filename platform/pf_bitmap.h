@@ -1,6 +1,7 @@
 // Bitmaps held by the platform (a picture box's picture), named by handle.
 // The picture box makes them; the graphics library reads them (GetBitmap in
 // pf_zelv.h).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The shared command-line handling of the three programs (pf_command_line.h).
+// SPDX-License-Identifier: Zlib
 #include "pf_command_line.h"
 
 #include <algorithm>

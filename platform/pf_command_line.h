@@ -1,6 +1,7 @@
 // The command line as Linux users expect it of every program: --help,
 // --version, the program's own options, and errors on stderr. Called first
 // by each program's main(), before the window system starts.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The input box and the message box: Qt dialogs with a display, the console
 // without one, so that scripts and tests can drive the programs through pipes.
 // Called by swatchgen's Main; the application object is made here on demand.
+// SPDX-License-Identifier: Zlib
 #include "pf_dialogs.h"
 
 #include <poll.h>

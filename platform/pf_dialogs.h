@@ -1,5 +1,6 @@
 // The input box and the message box. Real Qt dialogs with a display; console
 // fallback without one (see HasDisplay in pf_window.h).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 // On X11 the picture goes through our own connection into a native child
 // window (pf_x11_output.cpp); elsewhere straight into Qt's backing store.
 // Called by libzelv.so only.
+// SPDX-License-Identifier: Zlib
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>

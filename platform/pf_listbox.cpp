@@ -1,6 +1,7 @@
 // The unsorted list box, its handle, and the line-adding call through which
 // the graphics library fills it (the original platform's add-string message).
 // Called by the display-mode lister's window and by libzelv.so.
+// SPDX-License-Identifier: Zlib
 #include <QApplication>
 #include <QFont>
 #include <QListWidget>

@@ -1,6 +1,7 @@
 // The display modes that the display server offers, for the library's mode
 // lister (ZVEnumDisplayMode). On X11 they come from XRandR; on any other
 // platform, or when the X server lists none, from Qt's screens.
+// SPDX-License-Identifier: Zlib
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Program folder, file search, reading and replacing files, console text,
 // tick count, random generator, code page conversion. Used by every program, the binding
 // and libzelv.so.
+// SPDX-License-Identifier: Zlib
 #include "pf_system.h"
 
 #include <dirent.h>

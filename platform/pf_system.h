@@ -2,6 +2,7 @@
 // pattern, reading and replacing files, text for the console, the tick
 // count, the random generator and the ANSI code page.
 // Called by the programs and the binding; no window system needed.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // From a window or list box handle to its Qt widget, inside the platform:
 // for the frame view, the list box code and the tests that look at the
 // widgets. Kept out of pf_handles.h, which the text layer also includes.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "pf_handle_type.h"

@@ -3,6 +3,7 @@
 // call it makes before the window system's next turn (CallBeforeNextTurn).
 // Called by the programs' window classes and main(); the graphics library
 // reaches windows through FormClientWidget.
+// SPDX-License-Identifier: Zlib
 #include "pf_window.h"
 
 #include <QAbstractEventDispatcher>

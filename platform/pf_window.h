@@ -2,6 +2,7 @@
 // forms with load/unload/key-down events, picture box, timer, list box and
 // the yield. Places and sizes are in twips (15 to the pixel).
 // Called by the programs' main() and their window classes.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

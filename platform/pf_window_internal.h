@@ -1,6 +1,7 @@
 // Inside the window system: the handle registry, the bond between a form and
 // its controls, and the key code translation. Used by pf_window*.cpp,
 // pf_listbox.cpp and pf_app.cpp only; the programs never see it.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <QPointer>

@@ -1,5 +1,6 @@
 // Qt key events to the original platform's virtual-key codes and shift
 // state. Called by the form's key handling for every key-down event.
+// SPDX-License-Identifier: Zlib
 #include <Qt>
 #include <utility>
 

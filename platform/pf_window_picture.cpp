@@ -1,6 +1,7 @@
 // The picture box: a bordered control that holds one bitmap, shows it, sizes
 // itself to it and gives the bitmap's handle to whoever needs the pixels.
 // Called by the demo's window, which hands the handle to the graphics library.
+// SPDX-License-Identifier: Zlib
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>

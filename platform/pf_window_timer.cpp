@@ -1,6 +1,7 @@
 // The form's timer: a QTimer on the window's thread that ticks while its form
 // is loaded and enabled. Called by the programs' window classes (the demo's
 // first tick runs its whole frame loop, yielding through DoEvents).
+// SPDX-License-Identifier: Zlib
 #include <QTimer>
 #include <memory>
 

@@ -1,4 +1,5 @@
 // Qt's X connection and the extension probe (see pf_x11_connection.h).
+// SPDX-License-Identifier: Zlib
 #include <QGuiApplication>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.

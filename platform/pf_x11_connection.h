@@ -1,5 +1,6 @@
 // Qt's X connection and the extension probe, for our private connections to
 // the same server: the frame view's output and the display-mode query.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: include this

@@ -1,4 +1,5 @@
 // The X error trap of our private connections (see pf_x11_errors.h).
+// SPDX-License-Identifier: Zlib
 #include "pf_x11_errors.h"
 
 namespace pf {

@@ -1,6 +1,7 @@
 // X errors on a private connection of ours: noted instead of ending the
 // process (Xlib's default handler exits). Used by the frame view's output
 // and by the display-mode query, each for the length of one call.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: include this

@@ -2,6 +2,7 @@
 // trip at start and whenever the picture's size changes; in a steady frame
 // only the wait for the completion of the put before last, which has
 // normally arrived already.
+// SPDX-License-Identifier: Zlib
 #include "pf_x11_output.h"
 
 #include <poll.h>

@@ -2,6 +2,7 @@
 // the library's pictures into one native window, through two MIT-SHM images
 // (one put in flight) or, where the server cannot share memory, XPutImage.
 // Used by pf_frame_view.cpp only; Qt's backing store never sees these pixels.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

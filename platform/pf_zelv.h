@@ -2,6 +2,7 @@
 // window, read a bitmap, add a line to a list box, list display modes.
 // Called by libzelv.so only. Every handle is checked: a stale or foreign
 // one gives a failure result, never a crash.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Loads zelvane-fonts.conf and asks fontconfig for a face name's stand-in
 // (fc_faces.h). Called by the text layer and the list box.
+// SPDX-License-Identifier: Zlib
 #include "fc_faces.h"
 
 #include <dlfcn.h>

@@ -2,6 +2,7 @@
 // file zelvane-fonts.conf, which maps them to their stand-ins, loaded into
 // the process's fontconfig configuration. A static library linked into both
 // the text layer (gdi_font.cpp) and the window system (pf_listbox.cpp).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <fontconfig/fontconfig.h>

@@ -2,6 +2,7 @@
 // whole 8-bit picture. The one BMP writer for swatchgen's records
 // (module1.cpp), the sprite sheet generator (tools/sheetgen) and the tests'
 // fixtures. Header-only, so that a build-time tool needs no library.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Handle numbering for every registry of pf_handles.h. Built as the small
 // static library zshared, linked into both libzplatform.so and libzgdi.so.
+// SPDX-License-Identifier: Zlib
 #include "pf_handles.h"
 
 namespace pf {

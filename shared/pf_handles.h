@@ -3,6 +3,7 @@
 // widget, bitmap and frame view registries (pf_window.cpp, pf_bitmap.cpp,
 // pf_frame_view.cpp) and by the text layer's device contexts and fonts
 // (gdi_dc.cpp).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 // colour matching (ZVColorMatch, ZVClear, bitmaps converted to 8 bits) and
 // the text layer's text and background colours. Header-only, so that
 // libzelv.so and libzgdi.so share it without linking each other's code.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // character and which may follow one. The one rule for the platform's text
 // conversion (pf_system.cpp) and the text layer's decoder (gdi_sjis.cpp);
 // header-only, so that both libraries share it.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

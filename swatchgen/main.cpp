@@ -1,5 +1,6 @@
 // swatchgen, the palette file maker: the whole program is Module1::Main, or
 // Module1::MainFiles when file names are given.
+// SPDX-License-Identifier: Zlib
 #include <clocale>
 #include <cstdio>
 

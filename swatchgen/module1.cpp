@@ -1,5 +1,6 @@
 // The palette file maker's one routine, Main, and the BMP records it moves.
 // Called once by swatchgen's main(); the tests call the pieces directly.
+// SPDX-License-Identifier: Zlib
 #include "module1.h"
 
 #include <sys/stat.h>

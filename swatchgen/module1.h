@@ -1,6 +1,7 @@
 // The palette file maker: Main, which asks for a 256-colour BMP and writes a
 // 16 x 16 palette file beside it, and the BMP records it reads and writes.
 // Called by swatchgen's main() and by the tests.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

@@ -162,6 +162,7 @@
 // (above) and keyed_sprite.c, which checks what it drew. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <stdint.h>

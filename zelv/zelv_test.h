@@ -2,6 +2,7 @@
 // routine list and the installed header, so no program binds them and no
 // page documents them. Included by the tests that force a loss, read the
 // presented frame headless or force the plain pixel loops.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "zelv_api.h"

@@ -1,6 +1,7 @@
 // Types of the graphics library's routines (zelv_routines.inc), shared by
 // libzelv.so, its public header zelv_api.h, the binding and the programs.
 // Valid C and C++.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <stdint.h>

@@ -2,6 +2,7 @@
 // source row into the first destination row of its block, then copies that
 // row down for the rest of the block, so every row is looked up once; at
 // factor 2 (full screen) the vector loops store both rows from registers.
+// SPDX-License-Identifier: Zlib
 #include "zv_convert.h"
 
 #include <immintrin.h>

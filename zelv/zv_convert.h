@@ -2,6 +2,7 @@
 // into the image that goes to the screen, each pixel scaled by a whole
 // factor. Called by zv_present.cpp once per present; the tests call each
 // loop directly to hold the fast ones to the plain one.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The checking halves of the drawing routines: they validate surfaces and
 // sizes and clip every rectangle, then hand whole, in-bounds rectangles to
 // the inner loops of zv_pixels.cpp. Called by the programs' frame loops.
+// SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cstring>
 #include <new>

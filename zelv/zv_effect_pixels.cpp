@@ -1,5 +1,6 @@
 // The inner loops of the effect blits (see zv_effect_pixels.h): the plain
 // loops, one pixel at a time, and the faster ones beside them.
+// SPDX-License-Identifier: Zlib
 #include "zv_effect_pixels.h"
 
 #include <immintrin.h>

@@ -1,6 +1,7 @@
 // The trusting inner loops of the effect blits. Called by the checking
 // halves in zv_effects.cpp, which have clipped every rectangle and the
 // rotation's box, so nothing here checks a bound of memory.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

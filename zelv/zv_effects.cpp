@@ -2,6 +2,7 @@
 // and additive blending through colour tables built from the palette, and
 // turned copies. The checking halves live here; zv_effect_pixels.cpp moves
 // the pixels. Called by programs through the binding.
+// SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,7 @@
 // the calling thread's last failure on a file or the system's resources
 // (ZVGetError, ZVClearError). Also ZVGetVersion. Called by programs that
 // report errors, and by the routines that leave a detail (zv::Fail).
+// SPDX-License-Identifier: Zlib
 #include "zv_error.h"
 
 #include "zelv_api.h"

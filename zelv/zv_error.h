@@ -1,5 +1,6 @@
 // The calling thread's error detail, which ZVGetError reads: left by the
 // routines that fail on a file or on the system's resources (zelv/*.cpp).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // ZVEnumDisplayMode: fills a list box with the display modes, one line each.
 // Called by the mode lister's load handler. It needs no ZVInit and keeps
 // nothing, so ZVEnd has nothing of it to undo.
+// SPDX-License-Identifier: Zlib
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

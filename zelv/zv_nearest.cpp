@@ -5,6 +5,7 @@
 // from every colour of the cell is strictly farther from c than q is, and
 // can be neither nearest nor equal to it. The candidates keep the palette's
 // order, so the search keeps the lowest index among equals.
+// SPDX-License-Identifier: Zlib
 #include "zv_nearest.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // equals), but searching only the few entries that can be nearest to some
 // colour of the query's cell of the colour cube. Made by the effect blits
 // for each rebuild of their colour tables.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The palette in force: the default one, palette files, entries in and out,
 // colour matching. Called by the programs through the binding, and by the
 // bitmap and clear code for nearest colours (the rule is pf_palette.h).
+// SPDX-License-Identifier: Zlib
 #include <cstring>
 #include <exception>
 #include <string>

@@ -1,5 +1,6 @@
 // The inner loops of libzelv.so (see zv_pixels.h). Each loop takes its
 // pointers and row skips from the caller and keeps its body to locals.
+// SPDX-License-Identifier: Zlib
 #include "zv_pixels.h"
 
 #include <immintrin.h>

@@ -3,6 +3,7 @@
 // the window system's next turn, a lost display is noticed, the show-window
 // setting, and the routines that let tests see the presented frame. Called once per frame by the
 // demo's frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
+// SPDX-License-Identifier: Zlib
 #include <cstring>
 #include <new>
 

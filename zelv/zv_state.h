@@ -3,6 +3,7 @@
 // the checking halves the routines share. Shared by the zelv/*.cpp files
 // that implement the routines of zelv_api.h; nothing outside the library
 // sees it.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 // and duplicating them, filling them from bitmaps, keys, clip rectangles,
 // locks, device contexts and the pixel format. Called by the programs
 // through the binding.
+// SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 // deleted, colours set and three lines drawn on the 640 x 480 back buffer.
 // Also reports the heap in use after the run against before it, which must
 // not grow with the number of frames.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <malloc.h>

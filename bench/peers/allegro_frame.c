@@ -7,7 +7,8 @@
  * effects frame, drawing only, with rotate_sprite, draw_trans_sprite over a
  * 50 % trans table and over an additive colour table, and draw_lit_sprite
  * through a map whose every row is the remap table; the three tables are
- * made once, before the first frame. */
+ * made once, before the first frame.
+ * SPDX-License-Identifier: Zlib */
 #include <allegro.h>
 #include <errno.h>
 

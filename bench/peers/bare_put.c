@@ -1,7 +1,8 @@
 /* The peer benchmark's upper bound: XShmPutImage of a prepared picture and
  * nothing else, two images with one put in flight (xshm.h). Run by
  * bench/peers/run; modes window (640 x 480) and full (the scaled picture
- * on a full-screen window). */
+ * on a full-screen window).
+ * SPDX-License-Identifier: Zlib */
 #include "xshm.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,8 @@
  * into its own 8-bit buffer, converted through the palette straight into
  * an MIT-SHM image (scaled by whole factors inside the conversion), only the
  * picture put, two images with one put in flight (xshm.h). Run by
- * bench/peers/run; modes window, full and render (drawing only, no X). */
+ * bench/peers/run; modes window, full and render (drawing only, no X).
+ * SPDX-License-Identifier: Zlib */
 #include "xshm.h"
 
 static uint8_t frame[SCENE_H][SCENE_W];

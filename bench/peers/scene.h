@@ -4,7 +4,8 @@
  * shrinks and grows about the centre, and 300 bouncing 32 x 32 balls keyed
  * on index 0. Included by every bench/peers program (C and C++), so that
  * the sprite paths, clip rectangles and pictures are identical. Movement
- * follows the demo's small-sprite mode. */
+ * follows the demo's small-sprite mode.
+ * SPDX-License-Identifier: Zlib */
 #ifndef BENCH_PEERS_SCENE_H
 #define BENCH_PEERS_SCENE_H
 

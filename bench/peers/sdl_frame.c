@@ -7,7 +7,8 @@
  *                 the picture's rectangle is updated
  *   texture-window, texture-full  the software renderer: the back buffer
  *                 converted into a streaming texture, copied and presented
- *   render        drawing only, no window */
+ *   render        drawing only, no window
+ * SPDX-License-Identifier: Zlib */
 #include <SDL.h>
 
 #include "scene.h"

@@ -4,7 +4,8 @@
  * yardsticks of the peer benchmark, own_frame.c and bare_put.c. In full
  * screen the window covers the screen and the picture is scaled by the
  * largest whole factor that fits, centred on the window's black background;
- * only the picture's rectangle is ever put. */
+ * only the picture's rectangle is ever put.
+ * SPDX-License-Identifier: Zlib */
 #ifndef BENCH_PEERS_XSHM_H
 #define BENCH_PEERS_XSHM_H
 

@@ -6,6 +6,7 @@
 // every frame before the present, as the demo's palette animation does;
 // effects draws scene.h's effects frame, drawing only, between
 // ZVEffectPrepare and ZVEffectEnd as a program of the library would.
+// SPDX-License-Identifier: Zlib
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,6 @@
 // The peer benchmark's scene (scene.h) on libzelv.so: its sprite sheet on a
 // surface, keyed. Used by zelv_frame and by bench/zelv's stage benchmark.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 //   build/bin/swatchgen_bench [--benchmark_filter=...]
 // The folder is made under TMPDIR (default /tmp): point it at a tmpfs to
 // leave the disk's fsync out of the figure.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // frame into a screen image at factor 1 (windowed) and 2 (full screen), with
 // every loop this CPU can run, beside a memcpy of the bytes the image takes.
 // Two images take turns, as the X11 frame view's two MIT-SHM images do.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // under an unchanged palette, a half blit whose table must be rebuilt after
 // a palette change (the build of one 256 x 256 colour table), the same blit
 // with its table current, and a turned 64 x 64 sprite.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

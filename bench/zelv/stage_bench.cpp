@@ -11,6 +11,7 @@
 // the turned, half-blended, added and remapped balls, each timed with the
 // fast loops and with the plain ones (plain:1), and the whole frame with
 // ZVEffectPrepare and ZVEffectEnd around it.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

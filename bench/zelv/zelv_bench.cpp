@@ -2,6 +2,7 @@
 // (clear, tiled background under a clip rectangle, 300 keyed 32 x 32
 // sprites, present), the present alone, and keyed blits with the plain and
 // the faster loop. Arg 1 forces the plain pixel loops.
+// SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // stand-in libzelv.so; LD_LIBRARY_PATH plays the system's library path,
 // a folder that holds another stand-in under the soname only, as a system
 // with the library's run-time package and not its development files does.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,5 +1,6 @@
 // Calls one routine through the binding and says whether libzelv.so was
 // mapped before and after the call: probe [memory|end]. Run by binding_test.
+// SPDX-License-Identifier: Zlib
 #include <cstdio>
 #include <cstring>
 #include <fstream>

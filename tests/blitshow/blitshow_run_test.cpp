@@ -2,6 +2,7 @@
 // a screenshot must show sprites over the tiled background, and Esc, the
 // Close command and SIGTERM each end it with exit status 0 and its speed
 // line on standard output.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 // for a few hundred frames: every sampled back buffer is compared pixel for
 // pixel with the picture the demo state calls for, and the presented frame
 // with its colours.
+// SPDX-License-Identifier: Zlib
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Form1 against the recording stand-in of the graphics library: the calls
 // of start-up, of each frame and of shut-down, with keys and Close sent as a
 // person would send them, through the window system's events.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QApplication>

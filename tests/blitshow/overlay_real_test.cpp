@@ -2,6 +2,7 @@
 // headless display: the read-out's box and digits on surface 0, a long run
 // of frames that must give back everything each frame takes, and a steady
 // frame that allocates nothing.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdio>

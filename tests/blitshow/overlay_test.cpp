@@ -1,5 +1,6 @@
 // Module Misc and DrawOverlay: the exact calls they make on the graphics
 // library and the text layer, seen through the recording stand-ins.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <string>

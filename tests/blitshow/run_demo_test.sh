@@ -3,6 +3,7 @@
 # screenshot in the current folder, print where, and end with status 0; the
 # screenshot must show the demo (CHECK, given the PNG, says whether it does).
 #   run_demo_test.sh RUN_DEMO BUILD "CHECK [ARG...]"
+# SPDX-License-Identifier: Zlib
 RUN_DEMO=$1
 BUILD=$2
 CHECK=$3

@@ -1,5 +1,6 @@
 // The committed sprite sheet against its drawing rules: file layout, ball
 // runs, block bevel and ramp, and which palette indices the pixels use.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cmath>

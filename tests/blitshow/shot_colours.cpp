@@ -3,6 +3,7 @@
 // Counts the pixels in the balls' greens and in the tiles' greys (colours
 // taken from the sprite sheet, which test.pal is made from), prints both,
 // and exits 0 when each covers at least 1000 pixels, 1 otherwise.
+// SPDX-License-Identifier: Zlib
 #include <QColor>
 #include <QImage>
 #include <cstdio>

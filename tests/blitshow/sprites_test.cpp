@@ -1,5 +1,6 @@
 // The sprite field: scatter arithmetic, edge rules and the blits of a frame,
 // seen through the recording stand-in of the graphics library.
+// SPDX-License-Identifier: Zlib
 #include "sprites.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 # balls and the tiles (CHECK, given the PNG, says whether it does), and
 # SIGTERM must end the demo with status 0 and its speed line.
 #   wayland_demo_test.sh BLITSHOW "CHECK [ARG...]"
+# SPDX-License-Identifier: Zlib
 BLITSHOW=$1
 CHECK=$2
 work=$(mktemp -d) || exit 1

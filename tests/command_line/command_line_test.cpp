@@ -2,6 +2,7 @@
 // refused arguments, swatchgen's file arguments, blitshow --windowed. The
 // programs are those of the build, or of the folder in ZELV_TEST_BIN_DIR
 // (the install tests point it at an installed or unpacked bin folder).
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,6 +4,7 @@
 //   <target>_corpus DIR|FILE...
 // Exits 1 when no input was found; a fault ends the process as it would
 // under the fuzzer.
+// SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // graphics library makes of its result: any bytes as a BMP file image, then
 // copied into a new sprite and into an existing surface of another size.
 // Each call must give a bitmap or a refusal, never a crash.
+// SPDX-License-Identifier: Zlib
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 // Fuzz entry point for the palette file loader behind ZVSetPalette: any
 // bytes as the file. A refusal must leave the palette as it was; an accepted
 // file must set exactly the entries at bytes 54-1077.
+// SPDX-License-Identifier: Zlib
 #include <unistd.h>
 
 #include <array>

@@ -4,6 +4,7 @@
 // The layout of a case: height (2 bytes, signed), width, escapement (2),
 // flags (1 italic, 2 underline, 4 strike-out, 8 opaque, 16 bold), face,
 // x (2), y (2), then the text.
+// SPDX-License-Identifier: Zlib
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

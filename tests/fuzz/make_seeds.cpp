@@ -3,6 +3,7 @@
 // and their near misses, and lines of text with the font to draw them in.
 //   fuzz_make_seeds OUT   (makes OUT/bitmap, OUT/palette, OUT/text)
 // The swatchgen target shares the bitmap corpus.
+// SPDX-License-Identifier: Zlib
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // TextOutA on 8-bit surfaces: palette indices, the opaque box, transparent
 // mode, clipping at every edge, font height, width, weight and style, and
 // text that is too long, too short or not Shift-JIS.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <climits>

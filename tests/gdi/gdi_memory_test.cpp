@@ -2,6 +2,7 @@
 // takes must come back, and the caches behind the handles stay bounded.
 // Measured in heap bytes in use, so the result does not depend on timing
 // (the sanitizer's own count of live bytes in a sanitizer build).
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Handles of the text layer: device contexts, fonts and the stock font,
 // what SelectObject hands back, and that no stale, foreign or made-up
 // handle does anything.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <array>

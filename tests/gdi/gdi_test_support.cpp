@@ -1,4 +1,5 @@
 // The surface, palette and text helpers of the text layer's tests.
+// SPDX-License-Identifier: Zlib
 #include "gdi_test_support.h"
 
 #include <iconv.h>

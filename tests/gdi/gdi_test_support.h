@@ -1,5 +1,6 @@
 // What the text layer's tests share: an 8-bit surface with guard bytes all
 // round it, a palette with known entries, and Shift-JIS from UTF-8.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 # left in WORK/prefix, through pkg-config or through CMake, and run.
 #   example_test.sh pkg-config|cmake SOURCE WORK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
+# SPDX-License-Identifier: Zlib
 set -u
 HOW=$1 SOURCE=$2 WORK=$3 CFLAGS=${4:-}
 fail() { echo "FAIL: $*"; exit 1; }

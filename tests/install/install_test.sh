@@ -4,6 +4,7 @@
 # layout, manual pages and menu entries checked and every program run from
 # its link in bin/.
 #   install_test.sh BUILD SOURCE WORK COMMAND_LINE_TEST
+# SPDX-License-Identifier: Zlib
 set -u
 BUILD=$1 SOURCE=$2 WORK=$3 COMMAND_LINE_TEST=$4
 fail() { echo "FAIL: $*"; exit 1; }

@@ -1,6 +1,7 @@
 // The page maker (tools/mangen) on small headers: what it makes of a
 // documented one, and the faults that keep a routine from going out
 // without a page a reader can use.
+// SPDX-License-Identifier: Zlib
 #include "mangen.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // routine of the routine lists (the routines a program can bind) has one,
 // no page stands for a routine outside them, zelv(3) lists them all, and
 // groff formats each without a warning.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Test helper: modes added to the X server's first output through XRandR
 // for the life of one object, so a test knows exactly which modes exist.
 // Include it after gtest and Qt: Xlib's macros (None, Bool) break them.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <X11/Xlib.h>

@@ -2,6 +2,7 @@
 // current mode of each screen, as Qt sees it. Runs twice: on Qt's offscreen
 // platform with four configured screens, and on an X server without the
 // XRandR extension (an 800 x 600, 16-bit screen).
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

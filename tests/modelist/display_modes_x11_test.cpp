@@ -2,6 +2,7 @@
 // whose one screen is 1024 x 768 at 24 bit). The test adds its own modes to
 // the server's output through XRandR, so the expected list is known exactly
 // (the server leaves out modes larger than its screen, so none is larger).
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // The lister's window against the recording stand-in of libzelv.so, which
 // lists no modes: the window as designed, the one library call of its load
 // handler, and an empty list that still shows and closes. Qt offscreen.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QFont>

@@ -1,5 +1,6 @@
 // modelist run for real under tools/with-xvfb, as a person would: start it,
 // look at the screen, press Close, and expect a clean exit.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QColor>

@@ -2,6 +2,7 @@
 // under tools/with-xvfb, one 1024 x 768 screen at 24 bit): the lines that
 // ZVEnumDisplayMode writes for the server's modes, and its answer to handles
 // that are not list boxes.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QListWidget>

@@ -4,6 +4,7 @@
 # from libzelv1 and zelvane unpacked without the development package; then
 # libzelv-dev unpacked beside them and a program built with its zelv.pc.
 #   package_test.sh DEBS WORK SOURCE COMMAND_LINE_TEST
+# SPDX-License-Identifier: Zlib
 set -u
 DEBS=$1 WORK=$2 SOURCE=$3 COMMAND_LINE_TEST=$4
 fail() { echo "FAIL: $*"; exit 1; }

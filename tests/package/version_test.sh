@@ -3,6 +3,7 @@
 # version cannot ship under the old number (debian/rules refuses it too, but
 # only in a package build).
 #   version_test.sh SOURCE PROJECT_VERSION
+# SPDX-License-Identifier: Zlib
 set -u
 SOURCE=$1 PROJECT_VERSION=$2
 debian=$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version) || exit 1

@@ -1,5 +1,6 @@
 // The input box and the message box on the console, as they run without a
 // display: each case runs in a child process with its own standard streams.
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>

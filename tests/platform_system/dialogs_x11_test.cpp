@@ -1,6 +1,7 @@
 // The input box and the message box as real Qt dialogs on an X server: the
 // test answers them as a person would, from a timer, and checks what they
 // showed.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

@@ -1,6 +1,7 @@
 // The handle registry that every registry of the platform and the text layer
 // uses: handles are positive 32-bit numbers tagged by registry, go stale when
 // taken, and wrap round past the last serial without naming a live object.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,6 +1,7 @@
 // The platform's plain services: program folder, paths, name patterns, file
 // search, reading and replacing files, tick count, random generator and the
 // ANSI code page.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // Whether a display exists: the offscreen platform, no display named, and a
 // display named whose X server or Wayland compositor does not answer (Qt
 // would abort on it).
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>

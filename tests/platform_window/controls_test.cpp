@@ -1,5 +1,6 @@
 // The picture box (bitmap handle, auto size, border) and the list box
 // (handle handed on, lines added by handle, order, font).
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QFont>

@@ -1,5 +1,6 @@
 // Forms: window settings in twips, load/unload and the Close command, the
 // yield's count, handles that go stale, timers and the event loop.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 // Key-down events: the platform's key codes and shift bits, key preview with
 // a focused control, one call per key, auto-repeat, and the Esc pattern of
 // unloading the form from inside its own key handler.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT close the program's forms as the Close command does;
 // a second signal that finds no event loop running ends the process.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>

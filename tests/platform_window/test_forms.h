@@ -1,5 +1,6 @@
 // A form that records its events, and a wait that keeps yielding, shared by
 // the window system's tests.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 // Starts the one application object before the window system's tests run.
 // The offscreen suite never needs a display; the X11 suite runs under Xvfb.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdlib>

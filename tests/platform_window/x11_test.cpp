@@ -2,6 +2,7 @@
 // manager sends it (xclose), the hints that keep the window's size fixed and
 // its buttons away, keys typed through the X server, and the trap that keeps
 // the errors of our private connections from ending the process.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>

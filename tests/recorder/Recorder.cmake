@@ -14,6 +14,7 @@
 #
 # Folders under tests/ are added in alphabetical order, so any of them may be
 # the first to include this file: the shared targets are made only once.
+# SPDX-License-Identifier: Zlib
 set(ZELV_RECORDER_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(ZELV_RECORDED_BIN ${CMAKE_BINARY_DIR}/bin/recorded)
 

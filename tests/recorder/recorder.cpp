@@ -1,6 +1,7 @@
 // The shared log behind the stand-in libzelv.so and libzgdi.so (librecorder.so).
 // Both stand-ins and the test executable link this one library, so they all
 // see the same log, scripts and selections.
+// SPDX-License-Identifier: Zlib
 #include "recorder.h"
 
 #include <algorithm>

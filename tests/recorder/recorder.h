@@ -35,6 +35,7 @@
 //
 // A hook, when set, runs after each call has been logged (outside the lock),
 // so a test can react to a call, e.g. close a window at the n-th ZVUpdate.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

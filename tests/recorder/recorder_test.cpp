@@ -1,5 +1,6 @@
 // The stand-in libraries log what the binding calls, in order, with the
 // data behind pointer arguments, and give the documented or scripted results.
+// SPDX-License-Identifier: Zlib
 #include "recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Turns one line of a routine list into an exported stand-in that logs the
 // call in librecorder.so. Included by standin_zelv.cpp and standin_gdi.cpp.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Stand-in libzelv.so: every routine of the graphics library, logged.
+// SPDX-License-Identifier: Zlib
 #include "standin.h"
 
 // One exported, logging definition per line of the list.

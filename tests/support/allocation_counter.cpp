@@ -1,4 +1,5 @@
 // The counting malloc family of allocation_counter.h.
+// SPDX-License-Identifier: Zlib
 #include "allocation_counter.h"
 
 #include <atomic>

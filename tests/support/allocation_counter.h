@@ -4,6 +4,7 @@
 // the whole process (the libraries it loads included) with ones that count
 // and hand on to glibc's. Under AddressSanitizer, whose allocator must serve
 // every block, nothing is replaced and nothing is counted.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

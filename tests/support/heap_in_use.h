@@ -3,6 +3,7 @@
 // the sanitizer's allocator serves every block, so mallinfo2 sees none of
 // them, and freed blocks wait in its quarantine: the live bytes come from
 // the sanitizer's own count, and resident memory says nothing there.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <malloc.h>

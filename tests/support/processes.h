@@ -1,6 +1,7 @@
 // Waiting for a program that a test started (tests/command_line,
 // tests/blitshow), with a limit, so that a hung program fails its test
 // instead of holding the suite.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <signal.h>

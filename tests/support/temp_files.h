@@ -1,6 +1,7 @@
 // Temporary folders and whole-file reads and writes for the tests that
 // check what a program or routine leaves on disk (tests/swatchgen,
 // tests/platform_system).
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <stdlib.h>

@@ -1,6 +1,7 @@
 // Fuzz entry point for the palette file maker's reader: any bytes as a source
 // must give a refusal or a 1334-byte palette file, never a crash.
 // With clang: -fsanitize=fuzzer,address; the tests call it directly.
+// SPDX-License-Identifier: Zlib
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,5 +1,6 @@
 // Main run in a child of the test process with the program's folder given,
 // for folders that a copied executable cannot live in.
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,5 +1,6 @@
 // The palette file maker's pieces in process: the records against memory and
 // the palette name rule.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstring>

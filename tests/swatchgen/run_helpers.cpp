@@ -1,4 +1,5 @@
 // Temporary folders, BMP fixtures and process runs for the swatchgen tests.
+// SPDX-License-Identifier: Zlib
 #include "run_helpers.h"
 
 #include <fcntl.h>

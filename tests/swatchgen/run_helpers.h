@@ -1,6 +1,7 @@
 // Helpers for the swatchgen tests: temporary folders, tiny BMP fixtures made
 // in memory, the palette file a source must give, and whole runs of the real
 // program in a folder of its own.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <sys/types.h>

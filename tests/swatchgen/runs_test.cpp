@@ -1,6 +1,7 @@
 // Whole runs of the real swatchgen executable through its console dialogs:
 // the prompt and default name, each refusal, the success message, the bytes
 // written and how the palette file replaces an old one.
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // A whole run of swatchgen on a real X server, answered as a person would:
 // xdotool finds the input box by its title, types a name and presses Enter,
 // then closes the message box with Enter.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

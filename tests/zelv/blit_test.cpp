@@ -1,5 +1,6 @@
 // Blits, clipping, stretching and clearing, pixel by pixel against a
 // per-pixel model of what each call should do.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // A C program that includes zelv_api.h (and zelv_gdi.h) and links libzelv.so, so the public
 // header stays valid C: it builds under -std=c11 -pedantic and its calls
 // reach the library. Exits 0 when every check holds. Run by CTest.
+// SPDX-License-Identifier: Zlib
 #include <stdio.h>
 
 #include "zelv_api.h"

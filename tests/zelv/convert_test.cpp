@@ -1,6 +1,7 @@
 // The present's fast pixel loops against the plain one: random frames,
 // palettes, widths, pitches and scale factors through every loop this CPU
 // can run, and the destination must come out identical, borders untouched.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // lists that make the binding and the recording stand-ins: every routine of
 // a list is declared, with the list's type. Checked as it compiles; a
 // routine that drifts, or is missing from the header, stops the build here.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,6 +4,7 @@
 // changes shown at once and coalesced with a present, frames kept off the
 // window, and losses of the
 // display.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 #include <unistd.h>
 

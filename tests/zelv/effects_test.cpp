@@ -3,6 +3,7 @@
 // colour tables, whole, against a brute-force nearest-colour search), tables
 // that follow the palette, and turned copies against exact quarter turns, a
 // hand-drawn diamond and a floating-point model.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <climits>

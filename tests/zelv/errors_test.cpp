@@ -1,5 +1,6 @@
 // Results that explain themselves: a text for every code, and the detail of
 // a failure on a file or the system's resources, kept per thread.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <set>

@@ -2,6 +2,7 @@
 // is declared but defined nowhere would let a program link and then stop at
 // its first call, so the library is opened here as the binding opens it and
 // every name of the list is looked up.
+// SPDX-License-Identifier: Zlib
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // duplicated and filled surfaces, keys read back, copied clip rectangles,
 // the show-window setting headless, the pixel format and the drawing
 // object that does not exist here; and their refusals.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <climits>

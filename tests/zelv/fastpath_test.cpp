@@ -1,5 +1,6 @@
 // The faster pixel loops against the plain ones: the same random blits with
 // each, and the surfaces must come out identical.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdint>

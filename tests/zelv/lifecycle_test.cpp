@@ -1,6 +1,7 @@
 // The library's life and the surfaces': start and end, calls out of turn,
 // bad arguments, bitmaps into surfaces, lost surfaces and restore, device
 // contexts and locks.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // repeated (ties, where the lowest index must win), one grey ramp, a
 // single colour everywhere, the default palette's cube, entries in one
 // corner, and a tie right at a cell's bound.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <array>

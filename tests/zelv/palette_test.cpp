@@ -1,6 +1,7 @@
 // The palette in force: the default palette, palette files and their
 // refusals, entries in and out, colour matching, key -1 and presenting
 // through the palette.
+// SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

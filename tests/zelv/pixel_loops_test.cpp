@@ -5,6 +5,7 @@
 // every kind of angle and place, with the whole destination compared, so
 // that a loop that writes outside its rectangle or skips a pixel fails.
 // Loops that the CPU cannot run are skipped.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cmath>

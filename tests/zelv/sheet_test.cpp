@@ -1,6 +1,7 @@
 // The demo's start-up calls on the real sprite sheet, and what its frames
 // rely on: the key leaves the magenta field out, the doubled copy keeps the
 // layout, background tiles cover their whole block.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -4,6 +4,7 @@
 // tests/support/allocation_counter.h. Nor does a frame of effect blits
 // under an unchanged palette: its colour tables are kept from the frame
 // before.
+// SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include "../support/allocation_counter.h"

@@ -1,6 +1,7 @@
 // Shared helpers for the graphics library's tests: a started library on a
 // headless display, reading and writing surfaces, a source picture with a
 // per-pixel model of rectangle blits from it, and tiny BMP images.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <gtest/gtest.h>

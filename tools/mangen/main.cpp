@@ -5,6 +5,7 @@
 // HEADER is read, INCLUDE is how a program includes it (zelv/zelv_api.h);
 // the header marked "overview" gives the overview page from its first
 // comment, with FILE as its complete program. Any fault: no page, exit 1.
+// SPDX-License-Identifier: Zlib
 #include <cstdio>
 #include <fstream>
 #include <string>

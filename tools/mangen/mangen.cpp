@@ -2,6 +2,7 @@
 // The comment conventions it reads are described in DEVELOPERS.md; the
 // faults it reports keep a header from going out with a routine that a
 // reader cannot look up.
+// SPDX-License-Identifier: Zlib
 #include "mangen.h"
 
 #include <algorithm>

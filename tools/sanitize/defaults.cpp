@@ -1,6 +1,7 @@
 // Linked into every executable of a -DZELV_SANITIZE=ON build (see
 // cmake/Sanitize.cmake): the sanitizers' default options, read by their runtime
 // at start-up. Options in the environment still override these.
+// SPDX-License-Identifier: Zlib
 extern "C" {
 
 __attribute__((used, visibility("default"))) const char* __asan_default_options() {

@@ -1,6 +1,7 @@
 # Turns a file into a C++ source holding its bytes:
 #   cmake -DIN=file -DOUT=source.cpp -DNAME=symbol -P embed.cmake
 # Defines `const unsigned char NAME[]` and `const std::size_t NAME_size`.
+# SPDX-License-Identifier: Zlib
 file(READ "${IN}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")

@@ -1,5 +1,6 @@
 // sheetgen OUT.bmp: draws the demo's sprite sheet and writes it as a BMP.
 // Run by hand when the drawing changes; blitshow/sheet.bmp is its output.
+// SPDX-License-Identifier: Zlib
 #include <cstdio>
 
 #include "sheet_draw.h"

@@ -1,5 +1,6 @@
 // The sprite sheet's drawing rules: ball runs, shading, block frame and
 // face ramp, and the colour table that gives every used index its colour.
+// SPDX-License-Identifier: Zlib
 #include "sheet_draw.h"
 
 #include <algorithm>

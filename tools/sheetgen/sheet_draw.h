@@ -2,6 +2,7 @@
 // on a magenta field at the left and the bevelled grey block at the right.
 // Called by the sheetgen tool (which writes blitshow/sheet.bmp) and by the
 // tests that check the committed sheet against a fresh drawing.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 // -w waits up to SECONDS for the window to appear. Exit status 0 when sent,
 // 1 when no such window takes WM_DELETE_WINDOW, 2 on bad use or no display.
 // Used by the tests and scripts that close the programs under Xvfb.
+// SPDX-License-Identifier: Zlib
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

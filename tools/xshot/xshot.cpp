@@ -1,5 +1,6 @@
 // Saves a screenshot of the whole X screen as PNG: xshot OUT.png
 // Used by tools/run-demo and by the tests that look at real windows.
+// SPDX-License-Identifier: Zlib
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
