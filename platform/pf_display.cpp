@@ -1,5 +1,6 @@
-// Presenting the graphics library's frames in a form: a view widget over the
-// form's client area, full screen or in a 640 x 480 client area, that lends
+// Presenting the graphics library's frames in a form or a host window: a view
+// widget over the client area, full screen or in a client area of the
+// picture's size (scaled by a whole factor in a host window), that lends
 // the library the image the picture goes into and counts losses of the
 // display (window hidden or minimised and shown again, screen changed).
 // On X11 the picture goes through our own connection into a native child
@@ -33,9 +34,10 @@ namespace {
 constexpr int kMaxFrameSide = 16384;
 
 // Where a frame of `frame` size lands in a view of `area` size: full screen
-// scales by the largest whole factor that fits (at least 1) and centres.
-QRect PictureRect(QSize area, QSize frame, DisplayMode mode) {
-  int scale = 1;
+// scales by the largest whole factor that fits (at least 1), windowed by
+// `window_scale`, and both centre.
+QRect PictureRect(QSize area, QSize frame, DisplayMode mode, int window_scale) {
+  int scale = window_scale;
   if (mode == DisplayMode::kFullScreen) {
     scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
   }
@@ -73,11 +75,12 @@ struct Display {
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Display* display, DisplayMode mode, QSize frame, FrameWriter write,
-            void* context)
+  FrameView(QWidget* client, Display* display, DisplayMode mode, int window_scale, QSize frame,
+            FrameWriter write, void* context)
       : QWidget(client),
         display_(display),
         mode_(mode),
+        window_scale_(window_scale),
         client_(client),
         top_(client->window()),
         frame_(frame),
@@ -148,7 +151,7 @@ class FrameView : public QWidget {
     return true;
   }
 
-  QRect Target() const { return PictureRect(size(), frame_, mode_); }
+  QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
   int Scale() const { return Target().width() / frame_.width(); }
   void Write(const FrameTarget& target) { write_(context_, target); }
 
@@ -253,7 +256,7 @@ class FrameView : public QWidget {
       return;
     }
     const QSize extra = top_->size() - client_->size();
-    const QSize wanted = frame_;
+    const QSize wanted = frame_ * window_scale_;
     if (client_ != top_) {
       client_->setMinimumSize(0, 0);
       client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -287,6 +290,7 @@ class FrameView : public QWidget {
 
   Display* display_;
   DisplayMode mode_;
+  int window_scale_;  // 1 but in a host window
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
@@ -376,7 +380,10 @@ Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, Fra
   Display* display = owned.get();
   const Handle handle = Displays().Add(std::move(owned));
   if (!handle) return 0;
-  display->view = new FrameView(client, display, mode, QSize(width, height), write, context);
+  const QSize frame(width, height);
+  const int window_scale =
+      detail::IsHostWindow(client) ? detail::HostWindowScale(client, frame) : 1;
+  display->view = new FrameView(client, display, mode, window_scale, frame, write, context);
   return handle;
 }
 

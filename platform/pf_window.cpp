@@ -15,6 +15,7 @@
 
 #include "pf_handles.h"
 #include "pf_window_internal.h"
+#include "pf_zelv.h"
 
 namespace pf {
 namespace detail {
@@ -360,7 +361,12 @@ void Form::Close() {
 // ---- Handles, yield and event loop --------------------------------------
 
 QWidget* FormClientWidget(Handle window) {
-  return detail::LookupWidget(window, detail::WidgetKind::kForm);
+  if (QWidget* form = detail::LookupWidget(window, detail::WidgetKind::kForm)) return form;
+  return detail::LookupWidget(window, detail::WidgetKind::kHostWindow);
+}
+
+bool IsWindowHandle(Handle window) {
+  return FormClientWidget(window) != nullptr;
 }
 
 int32_t DoEvents() {

@@ -6,13 +6,12 @@
 // with it as <zelv/...> (pkg-config zelv, or CMake's Zelv::zelv).
 //
 // Surfaces
-//   Surfaces are numbered 0-255. Surface 0 is the 640 x 480 back buffer that
-//   ZVInit makes; the others are made by ZVCreateSurface or ZVCreateSprite
-//   (1 to 16384 pixels a side, at most 1 GiB of pixels for all surfaces
-//   together); surface 0 cannot be re-made or deleted.
-//   Pixels are palette indices, one byte each, rows `pitch` bytes apart (the
-//   pitch may exceed the width). All surfaces share the one palette in force:
-//   256 entries of red, green, blue, flags. ZVGetPixelFormat returns 8, the
+//   Surfaces are numbered 0-255. Surface 0 is the back buffer that ZVInit
+//   makes, 640 x 480 unless a window of ZVCreateWindow asks for another size; the others are made
+//   by ZVCreateSurface or ZVCreateSprite (1 to 16384 pixels a side, at most 1 GiB of pixels for all
+//   surfaces together); surface 0 cannot be re-made or deleted. Pixels are palette indices, one
+//   byte each, rows `pitch` bytes apart (the pitch may exceed the width). All surfaces share the
+//   one palette in force: 256 entries of red, green, blue, flags. ZVGetPixelFormat returns 8, the
 //   bits per pixel of every surface.
 //   ZVDuplicateSurface(dst, src) makes surface dst (not 0, not src) anew as a
 //   copy of surface src: size, pixels, colour key and clip rectangle.
@@ -29,13 +28,23 @@
 // Start and end
 //   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
 //   palette, sets the matched colour to 0 and attaches the display to
-//   `window`. Mode 2 is full screen: the window covers its screen and shows
-//   the 640 x 480 picture scaled by the largest whole factor that fits,
-//   centred on black. Mode 1 shows it in a 640 x 480 client area. Window 0
-//   gives a headless display: every routine works, and ZVUpdate produces the
-//   presented frame without showing it. ZELV_WINDOWED=1 in the environment
-//   turns mode 2 into mode 1. ZVEnd frees everything and detaches from the
-//   window. Any call before ZVInit or after ZVEnd returns an error.
+//   `window`, which is one of:
+//     0            a headless display: every routine works, and ZVUpdate
+//                  produces the presented frame without showing it; surface
+//                  0 is 640 x 480;
+//     a handle from ZVCreateWindow: surface 0 takes the window's picture
+//                  size;
+//     a form of the platform layer (the demo's, by its handle): 640 x 480.
+//   Anything else (an X11 window id, another toolkit's window) is
+//   ZV_ERR_DISPLAY, and ZVGetError says why. Mode ZV_FULLSCREEN (2): the
+//   window covers its screen and shows the picture scaled by the largest
+//   whole factor that fits, centred on black. Mode ZV_WINDOWED (1): a form
+//   shows it in a client area of its size; a window of ZVCreateWindow scales
+//   it by a whole factor (see ZVCreateWindow). ZELV_WINDOWED=1 in the
+//   environment turns mode 2 into mode 1. ZVEnd frees everything and
+//   detaches from the window (closing it when ZVInitWindow made it). Any
+//   call before ZVInit or after ZVEnd returns an error, except the host
+//   routines below that need no ZVInit.
 //
 // The default palette (flags 0):
 //     0-15   the 16 system colours: black, maroon, green, olive, navy,
@@ -171,11 +180,100 @@
 //   It needs no ZVInit and keeps nothing; it returns the number of lines
 //   added, or ZV_ERR_BAD_ARGUMENT when the list box refuses the first line.
 //
+// Host routines: a program of one's own (C or C++, no window system of its
+// own) opens a window, reads keys, keeps time, loads pictures and draws text
+// with these; the demo and the lister never call them. Call them from the
+// thread that calls every other routine. ZVGetError() gives the reason (UTF-8,
+// "" when none) for the last failure of ZVInit, ZVInitWindow,
+// ZVCreateWindow, ZVDestroyWindow, ZVWaitEvent, ZVLoadBitmap, ZVDrawText and
+// ZVTextWidth; the other routines' codes say all there is.
+//
+// Windows
+//   ZVCreateWindow(title, mode, width, height) opens and shows a window titled
+//   `title` (UTF-8, null for none) for a picture of width x height pixels:
+//   0 x 0 for 640 x 480, else 64 to 1920 wide and 64 to 1080 high
+//   (ZV_ERR_BAD_ARGUMENT otherwise, as is a mode other than ZV_WINDOWED or
+//   ZV_FULLSCREEN). It returns the window's handle for ZVInit, or a
+//   negative ZV_ERR_*: ZV_ERR_DISPLAY when there is no display to open it on
+//   (DISPLAY and WAYLAND_DISPLAY unset, or the X server does not answer;
+//   QT_QPA_PLATFORM=offscreen asks for an invisible one and gets it). It
+//   starts the window system when nothing has. Windowed, the picture is
+//   scaled by the largest whole factor that keeps the window within three
+//   quarters of the screen's free area, but at least as far as 640 wide or
+//   480 high where that fits on the screen (320 x 240 shows at 640 x 480 or
+//   more); full screen, by the largest whole factor that fits, centred on
+//   black. The window's size follows the picture, not the user.
+//   ZVDestroyWindow(window) closes a window of ZVCreateWindow
+//   (ZV_ERR_BAD_ARGUMENT for any other handle, ZV_ERR_BUSY for the one
+//   that ZVInitWindow made: ZVEnd closes that one). A library still
+//   showing in a closed window gets ZV_ERR_DISPLAY from ZVUpdate.
+//   ZVInitWindow(title, mode, width, height) does both ZVCreateWindow and
+//   ZVInit(mode, window); on failure no window stays open.
+//
+// Events
+//   A window of ZVCreateWindow queues its events: ZV_EVENT_KEY_DOWN and
+//   ZV_EVENT_KEY_UP with the key's ZV_KEY_* code and the ZV_MOD_* bits
+//   (keys without a code are not told; a held key repeats as key-down
+//   events with `repeat` 1 and no key-up between), ZV_EVENT_QUIT when its
+//   Close command is chosen or the process gets SIGTERM or SIGINT (the
+//   window stays open: the program decides), ZV_EVENT_FOCUS_GAINED and
+//   _LOST (on losing the focus every key still down goes up, with its
+//   key-up event), ZV_EVENT_DISPLAY_LOST and _RESTORED (hidden or minimised,
+//   and shown again; see ZVRestore). One queue serves every such window; it
+//   keeps up to 1024 events and drops newer ones while full.
+//   ZVPollEvent(event) runs the window system's pending events, then takes
+//   the oldest queued event into `event` and returns 1, or returns 0 when
+//   none waits; a null `event` only asks (1 when one waits, none taken).
+//   ZVWaitEvent(event, timeout_ms) waits up to timeout_ms milliseconds (-1:
+//   as long as it takes) for an event and takes it as ZVPollEvent does;
+//   0 when the time passed; ZV_ERR_BAD_ARGUMENT for a timeout below -1,
+//   ZV_ERR_DISPLAY when no window of ZVCreateWindow is open and none waits.
+//   ZVKeyDown(key) is 1 while the key (0-255) is down in such a window,
+//   and also once after a press that was let go before ZVKeyDown asked for
+//   that key (a quick tap between two frames is not lost); else 0. ZVQuitRequested() is 1 from the
+//   first ZV_EVENT_QUIT on, until a window is made again after every window was closed. The window
+//   system's events run in ZVPollEvent, ZVWaitEvent, ZVDelay and, for a library shown in a window
+//   of ZVCreateWindow, at the end of every ZVUpdate; so a loop that only draws and presents stays
+//   responsive and sees its keys:
+//       while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) { draw(); ZVUpdate(0); }
+//
+// Time
+//   ZVGetTicks() gives milliseconds since the library was loaded, from a
+//   monotonic clock, wrapping at 2^32. ZVDelay(ms) waits that long (ms 0 or
+//   more, else ZV_ERR_BAD_ARGUMENT) while windows of ZVCreateWindow keep
+//   answering (their events are queued); without one it sleeps.
+//
+// Pictures
+//   ZVLoadBitmap(path, width, height) reads a BMP file (any the platform's
+//   picture reader takes: 1, 4, 8, 16, 24 and 32 bits, compressed or not) at
+//   `path` (UTF-8; relative to the current folder, as fopen takes it; an
+//   ordinary file only) into a bitmap handle for ZVCreateSprite and
+//   ZVCopyBitmap, and fills whichever of width and height is not null. It
+//   needs no ZVInit. ZV_ERR_BAD_FILE (ZVGetError names the file and the
+//   reason) when the file cannot be read or holds no such picture,
+//   ZV_ERR_BAD_ARGUMENT for a null path. ZVFreeBitmap(bitmap) frees it
+//   (ZV_ERR_BAD_BITMAP for a handle that is not a live bitmap); the surfaces
+//   made from it keep their pixels.
+//
+// Text
+//   ZVDrawText(surface, x, y, text, index, face, size) draws the UTF-8 text
+//   in palette index `index` (0-255), only its glyphs' pixels, the
+//   background left as it is, in the face family named `face` (UTF-8; null
+//   for the default sans-serif face; a name not installed gives the nearest
+//   face that fontconfig finds) with a character cell `size` pixels high
+//   (1-1000): the text's cell has its top-left corner at (x, y) and spans
+//   rows y to y + size - 1. It is clipped to the surface's clip rectangle.
+//   Bytes that are not UTF-8 draw a replacement glyph; characters the face
+//   lacks come from a face that has them, where one is installed. It
+//   returns the width of the line in pixels (drawn or not), or a negative
+//   ZV_ERR_*. ZVTextWidth(text, face, size) returns that width without
+//   drawing, and needs no ZVInit.
+//
 // Results
 //   0 or a positive value for success, a negative ZV_ERR_* value for an
-//   error, except ZVGetDC (0 on failure) and the pointer routines (null on
-//   failure). Every routine runs on the caller's thread; the
-//   library is not meant to be called from two threads at once.
+//   error, except ZVGetDC (0 on failure), the pointer routines (null on
+//   failure), ZVGetTicks (a count) and ZVGetError (a text). Every routine runs on the caller's
+//   thread; the library is not meant to be called from two threads at once.
 //
 // Pixel paths: the blits pick a faster inner loop where one was measured to
 // help; ZELV_PLAIN_PIXELS=1 in the environment (read by ZVInit) or
@@ -197,7 +295,7 @@ enum {
   ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused
   ZV_ERR_BAD_ARGUMENT = -3,     // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,         // a palette file that cannot be read or is not one
+  ZV_ERR_BAD_FILE = -4,         // a palette or BMP file that cannot be read or is not one
   ZV_ERR_BAD_BITMAP = -5,       // not a live bitmap handle, or an unusable format
   ZV_ERR_NO_MEMORY = -6,
   ZV_ERR_DISPLAY = -7,              // the window cannot take a display
@@ -205,6 +303,12 @@ enum {
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
   ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
   ZV_ERR_NOT_PREPARED = -11,        // an effect blit outside ZVEffectPrepare ... ZVEffectEnd
+};
+
+// Modes of ZVInit, ZVCreateWindow and ZVInitWindow.
+enum {
+  ZV_WINDOWED = 1,
+  ZV_FULLSCREEN = 2,
 };
 
 // Memory modes of ZVSetMemoryMode.
