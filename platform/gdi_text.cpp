@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "gdi.h"
 #include "gdi_font.h"
@@ -277,7 +278,7 @@ int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t p
                        int32_t y, const char* utf8, uint8_t index, const char* face, int32_t size) {
   if (!utf8 || size < 1 || size > kMaxTextSize) return -1;
   if (pixels && (width < 0 || height < 0 || pitch < width)) return -1;
-  const std::string face_utf8 = face && *face ? face : "sans-serif";
+  const std::string_view face_utf8 = face && *face ? face : "sans-serif";
   std::lock_guard guard(TableLock());
   // A program draws the same face and size frame after frame: the font made
   // last serves again without a look-up.
@@ -286,7 +287,7 @@ int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t p
   static std::shared_ptr<const Font>& last_font = *new std::shared_ptr<const Font>;
   if (!last_font || last_size != size || last_face != face_utf8) {
     // Charset 1: any face the name asks for, no language preferred.
-    last_font = MakeFont(size, 0, 0, 400, false, false, false, 1, 0, face_utf8);
+    last_font = MakeFont(size, 0, 0, 400, false, false, false, 1, 0, std::string(face_utf8));
     last_face = face_utf8;
     last_size = size;
   }
