@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pf {
+#include "pf_handle_type.h"
 
-using Handle = std::intptr_t;
+namespace pf {
 
 // Decodes a BMP file image (8-bit indexed keeps its indices and colour
 // table). Returns a bitmap handle, 0 for a bad image.

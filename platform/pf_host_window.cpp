@@ -199,7 +199,8 @@ void RunEventsUntil(QDeadlineTimer deadline, bool until_event) {
   wake.setSingleShot(true);
   while (!(until_event && !State().queue.empty()) && !deadline.hasExpired()) {
     if (!deadline.isForever()) wake.start(std::max<int>(0, deadline.remainingTime()));
-    detail::RunBeforeTurn();
+    // A palette change waiting for the next turn runs before the wait
+    // (CallBeforeNextTurn hooks the loop's aboutToBlock).
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     PumpHostEvents();
   }
@@ -238,7 +239,7 @@ void CloseHostWindows() {
 
 }  // namespace detail
 
-Handle CreateHostWindow(const char* title_utf8, DisplayMode mode, int width, int height,
+Handle CreateHostWindow(const char* title_utf8, PresentMode mode, int width, int height,
                         std::string* why) {
   auto fail = [why](const std::string& text) {
     if (why) *why = text;
@@ -269,7 +270,7 @@ Handle CreateHostWindow(const char* title_utf8, DisplayMode mode, int width, int
   }
   auto* window = new HostWindow(QSize(width, height));
   window->setWindowTitle(QString::fromUtf8(title_utf8 ? title_utf8 : ""));
-  if (mode == DisplayMode::kFullScreen) {
+  if (mode == PresentMode::kFullScreen) {
     if (QScreen* screen = window->screen()) window->setGeometry(screen->geometry());
     window->setWindowState(Qt::WindowFullScreen);
   } else {
@@ -308,10 +309,8 @@ bool HostWindowPicture(Handle window, int* width, int* height) {
 }
 
 void PumpHostEvents() {
-  if (!OnAppThread()) return;
-  detail::RunBeforeTurn();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // The same turn as the programs' yield, without its form count.
+  if (OnAppThread()) DoEvents();
 }
 
 bool TakeHostEvent(HostEvent* out, bool remove) {

@@ -1,10 +1,6 @@
 // The display modes that the display server offers, for the library's mode
 // lister (ZVEnumDisplayMode). On X11 they come from XRandR; on any other
 // platform, or when the X server lists none, from Qt's screens.
-#include <QtGui/qguiapplication_platform.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -14,8 +10,14 @@
 #include <optional>
 #include <tuple>
 
-#include "pf_x11_errors.h"
 #include "pf_zelv.h"
+
+// Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "pf_x11_connection.h"
+#include "pf_x11_errors.h"
 
 namespace pf {
 namespace {
@@ -84,8 +86,8 @@ struct OutputDeleter {
 
 // The X display that Qt talks to, or nullptr for the DISPLAY variable.
 const char* QtDisplayName() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 && x11->display() ? XDisplayString(x11->display()) : nullptr;
+  Display* qt = QtXDisplay();
+  return qt ? XDisplayString(qt) : nullptr;
 }
 
 // The modes of every connected output of the default screen, as XRandR
@@ -97,10 +99,8 @@ std::vector<DisplayModeInfo> XRandRModes() {
   Display* display = connection.get();
   if (!display) return modes;
 
-  // Asking the server plainly first: Xlib's extension lookup complains on
-  // standard error about a missing extension.
-  int opcode = 0, event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XQueryExtension(display, "RANDR", &opcode, &event_base, &error_base) ||
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!ServerHasExtension(display, "RANDR") ||
       !XRRQueryExtension(display, &event_base, &error_base) ||
       !XRRQueryVersion(display, &major, &minor) || (major == 1 && minor < 2) || major < 1)
     return modes;

@@ -1,9 +1,11 @@
 // Forms on Qt widgets: the top-level window, its load/unload/key-down events,
-// the handle registry, the yield (DoEvents) and the event loop (Run).
+// the handle registry, the yield (DoEvents), the event loop (Run) and the
+// call it makes before the window system's next turn (CallBeforeNextTurn).
 // Called by the programs' window classes and main(); the graphics library
 // reaches windows through FormClientWidget.
 #include "pf_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <cmath>
 
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
 
@@ -369,11 +372,47 @@ bool IsWindowHandle(Handle window) {
   return FormClientWidget(window) != nullptr;
 }
 
+namespace {
+
+// The one call waiting for the window system's next turn.
+struct NextTurn {
+  void (*fn)(void*) = nullptr;
+  void* context = nullptr;
+  bool hooked = false;  // the event loop calls RunBeforeTurn before it waits
+};
+
+NextTurn& Waiting() {
+  static NextTurn waiting;
+  return waiting;
+}
+
+// Runs the call that CallBeforeNextTurn left waiting, if any.
+void RunBeforeTurn() {
+  NextTurn& waiting = Waiting();
+  void (*fn)(void*) = waiting.fn;
+  if (!fn) return;
+  waiting.fn = nullptr;
+  fn(waiting.context);
+}
+
+}  // namespace
+
+void CallBeforeNextTurn(void (*fn)(void*), void* context) {
+  NextTurn& waiting = Waiting();
+  waiting.fn = fn;
+  waiting.context = context;
+  if (waiting.hooked || !fn) return;
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunBeforeTurn);
+    waiting.hooked = true;
+  }
+}
+
 int32_t DoEvents() {
   // Windows belong to the window's thread; elsewhere there is nothing to run.
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() == app->thread()) {
-    detail::RunBeforeTurn();
+    RunBeforeTurn();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     detail::BuryDeadWindows();

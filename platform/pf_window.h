@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "pf_handle_type.h"
+
 namespace pf {
 
-using Handle = std::intptr_t;  // 0 means "none"
 constexpr int kTwipsPerPixel = 15;
 
 // Virtual-key codes; letters are the capital letter's code.

@@ -34,8 +34,6 @@ inline FormImpl* ImplOf(const Form& form) {
 // Makes the application object when a window is created before Init.
 void EnsureApp();
 
-// Runs the call that CallBeforeNextTurn (pf_zelv.h) left waiting, if any.
-void RunBeforeTurn();
 // SIGTERM and SIGINT, watched from Init or the first console dialog on:
 // returns the read end of the pipe that each signal writes a byte into (-1
 // when it could not be made).

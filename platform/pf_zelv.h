@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "pf_handle_type.h"
+
 namespace pf {
 
-using Handle = std::intptr_t;
-
 // --- Presenting ---------------------------------------------------------
-enum class DisplayMode { kWindow = 1, kFullScreen = 2 };
+enum class PresentMode { kWindow = 1, kFullScreen = 2 };
 
 // Where the library writes a frame: 0xFFRRGGBB pixels of the picture's
 // rectangle, rows `pitch` pixels apart, each frame pixel `scale` x `scale`
-// pixels large. The memory is the display's; it is lent for one write.
+// pixels large. The memory is the frame view's; it is lent for one write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
   int scale = 1;
 };
 // Fills `target` with the picture to show; called by PresentFrame, and by
-// the display whenever the window needs the picture again and kept none
+// the frame view whenever the window needs the picture again and kept none
 // (a repaint of a backing store, a grab).
 using FrameWriter = void (*)(void* context, const FrameTarget& target);
 
@@ -36,20 +36,20 @@ using FrameWriter = void (*)(void* context, const FrameTarget& target);
 // within three quarters of the screen's room, but at least as far as 640
 // wide or 480 high where that fits on the screen (a 320 x 240 picture shows
 // at 640 x 480 or more). `write(context, ...)` makes the pictures. Returns
-// a display handle, 0 on failure.
-Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, FrameWriter write,
-                     void* context);
-// Lends the display's image to the writer and shows the result; false (the
+// a frame view handle, 0 on failure.
+Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
+                       void* context);
+// Lends the frame view's image to the writer and shows the result; false (the
 // writer not called) when the window is gone.
-bool PresentFrame(Handle display);
+bool PresentFrame(Handle view);
 // Runs fn(context) once before the window system's next turn: at the start
 // of the next yield (DoEvents), or before the event loop waits. A later call
 // replaces an earlier one not yet run; fn null cancels. One slot per process.
 void CallBeforeNextTurn(void (*fn)(void*), void* context);
-// Counts how often the display was lost and regained (window hidden or
+// Counts how often the frame view was lost and regained (window hidden or
 // minimised and shown again, screen changed). Starts at 0.
-uint32_t DisplayLossCount(Handle display);
-void DetachDisplay(Handle display);
+uint32_t FrameViewLossCount(Handle view);
+void DetachFrameView(Handle view);
 
 // --- Host windows --------------------------------------------------------
 // Windows of the platform's own for a program without forms (a C program on
@@ -73,11 +73,11 @@ struct HostEvent {
 
 // Makes and shows a window titled `title_utf8` for a picture of width x
 // height pixels: windowed, a fixed client area of the picture scaled by a
-// whole factor (see AttachDisplay); full screen, its whole screen. Starts
+// whole factor (see AttachFrameView); full screen, its whole screen. Starts
 // the application object when none runs. 0, with the reason in `why`,
 // without a display (unless QT_QPA_PLATFORM=offscreen asks for the
 // invisible one) or off the window system's thread.
-Handle CreateHostWindow(const char* title_utf8, DisplayMode mode, int width, int height,
+Handle CreateHostWindow(const char* title_utf8, PresentMode mode, int width, int height,
                         std::string* why);
 // False for a handle that is not a live host window.
 bool DestroyHostWindow(Handle window);
@@ -103,7 +103,7 @@ bool HostKeyDown(int key);
 // True once the Close command reached a host window; a new window after
 // the last one was destroyed starts again at false.
 bool HostQuitRequested();
-// Whether `window` names a window that AttachDisplay takes (a form or a
+// Whether `window` names a window that AttachFrameView takes (a form or a
 // host window).
 bool IsWindowHandle(Handle window);
 

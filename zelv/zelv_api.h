@@ -183,10 +183,11 @@
 // Host routines: a program of one's own (C or C++, no window system of its
 // own) opens a window, reads keys, keeps time, loads pictures and draws text
 // with these; the demo and the lister never call them. Call them from the
-// thread that calls every other routine. ZVGetError() gives the reason (UTF-8,
-// "" when none) for the last failure of ZVInit, ZVInitWindow,
-// ZVCreateWindow, ZVDestroyWindow, ZVWaitEvent, ZVLoadBitmap, ZVDrawText and
-// ZVTextWidth; the other routines' codes say all there is.
+// thread that calls every other routine. ZVGetError() gives the calling
+// thread the reason (UTF-8, "" when none) for its last failure of ZVInit,
+// ZVInitWindow, ZVCreateWindow, ZVDestroyWindow, ZVWaitEvent, ZVLoadBitmap,
+// ZVDrawText and ZVTextWidth (a success does not clear it); the other
+// routines' codes say all there is.
 //
 // Windows
 //   ZVCreateWindow(title, mode, width, height) opens and shows a window titled
@@ -275,9 +276,10 @@
 //   failure), ZVGetTicks (a count) and ZVGetError (a text). Every routine runs on the caller's
 //   thread; the library is not meant to be called from two threads at once.
 //
-// Pixel paths: the blits pick a faster inner loop where one was measured to
-// help; ZELV_PLAIN_PIXELS=1 in the environment (read by ZVInit) or
-// ZVTestSetPlainPixels forces the plain loops, for tests and bug reports.
+// Pixel paths: the blits and the present's palette conversion pick a faster
+// inner loop where one was measured to help; ZELV_PLAIN_PIXELS=1 in the
+// environment (read by ZVInit) or ZVTestSetPlainPixels forces the plain
+// loops of both, for tests and bug reports.
 #pragma once
 
 #include <stdint.h>

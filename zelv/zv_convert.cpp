@@ -313,7 +313,7 @@ int AvailableConvertLoops(NamedLoop out[3]) {
   return n;
 }
 
-ConvertLoop PickConvertLoop(bool plain) {
+ConvertLoop ChooseConvertLoop(bool plain) {
   if (plain) return present_indexed_to_xrgb;
   NamedLoop loops[3];
   AvailableConvertLoops(loops);

@@ -44,6 +44,6 @@ struct NamedLoop {
 int AvailableConvertLoops(NamedLoop out[3]);
 
 // The fastest loop this CPU can run, or the plain one when `plain` is set.
-ConvertLoop PickConvertLoop(bool plain);
+ConvertLoop ChooseConvertLoop(bool plain);
 
 }  // namespace zv

@@ -134,6 +134,14 @@ ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag) {
   return ZV_OK;
 }
 
+ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index) {
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
+  if (index < 0 || index > 255) return ZV_ERR_BAD_ARGUMENT;
+  zv::fill_rect(s->pixels.get(), s->pitch, s->width, s->height, static_cast<uint8_t>(index));
+  return ZV_OK;
+}
+
 ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
                            int32_t sx, int32_t sy, int32_t flags) {
   zv::Library* lib = Lib();

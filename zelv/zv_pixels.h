@@ -34,7 +34,7 @@ void blit_keyed_vector(const PixelCopy& c, uint8_t key);
 void blit_keyed_avx2(const PixelCopy& c, uint8_t key);
 bool cpu_has_avx2();
 // Any width with masked loads and stores, 32 at a time; only where the CPU
-// has AVX-512 BW and VL (cpu_has_avx512()).
+// has AVX-512 BW and VL, and BMI2 for the masks (cpu_has_avx512()).
 void blit_keyed_avx512(const PixelCopy& c, uint8_t key);
 bool cpu_has_avx512();
 

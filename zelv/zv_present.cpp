@@ -1,8 +1,8 @@
 // Presenting the back buffer: the palette conversion writes straight into
-// the image the display lends, palette changes wait for the next present or
-// the window system's next turn, a lost display is noticed, and the routines
-// that let tests see the presented frame. Called once per frame by the demo's
-// frame loop (ZVRestore, ZVUpdate), by palette changes and by the display.
+// the image the frame view lends, palette changes wait for the next present or
+// the window system's next turn, a lost display is noticed, the show-window
+// setting, and the routines that let tests see the presented frame. Called once per frame by the
+// demo's frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
 #include <cstring>
 #include <new>
 
@@ -15,14 +15,14 @@ namespace zv {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t kFullAlpha = 0xFF000000;
 
 // The palette in force as the destination stores it; rebuilt for every
 // present, because callers may write the palette directly.
-void BuildTable(Library& lib) {
+void BuildPaletteXrgb(Library& lib) {
   for (int i = 0; i < 256; ++i) {
     const ZVPaletteEntry& e = lib.palette[i];
-    lib.table[i] = kOpaque | (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
+    lib.palette_xrgb[i] = kFullAlpha | (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
   }
 }
 
@@ -39,12 +39,12 @@ void KeepBackBuffer(Library& lib) {
 // Shows the frame: surface 0 when `fresh`, else the kept one through the
 // palette in force. False when the window could not show it.
 bool Present(Library& lib, bool fresh) {
-  BuildTable(lib);
+  BuildPaletteXrgb(lib);
   lib.palette_pending = false;
   ++lib.present_count;
   lib.fresh = fresh;
-  const bool to_window = lib.display && lib.show_window;
-  const bool shown = to_window && pf::PresentFrame(lib.display);
+  const bool to_window = lib.view && lib.show_window;
+  const bool shown = to_window && pf::PresentFrame(lib.view);
   if (lib.fresh) {
     KeepBackBuffer(lib);
     lib.fresh = false;
@@ -65,7 +65,7 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
                nullptr,          0,
                target.pixels,    target.pitch,
                lib.screen_width, lib.screen_height,
-               target.scale,     lib.table.data()};
+               target.scale,     lib.palette_xrgb.data()};
   if (lib.fresh) {
     const Surface& back = *lib.surfaces[0];
     c.src = back.Row(0);
@@ -81,7 +81,7 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
     const std::ptrdiff_t width = std::ptrdiff_t{lib.screen_width} * target.scale;
     for (int y = 0; y < lib.screen_height * target.scale; ++y) {
       uint32_t* row = target.pixels + target.pitch * y;
-      for (std::ptrdiff_t x = 0; x < width; ++x) row[x] = kOpaque;
+      for (std::ptrdiff_t x = 0; x < width; ++x) row[x] = kFullAlpha;
     }
     return;
   }
@@ -95,7 +95,7 @@ bool PresentShown(Library& lib) {
 void PaletteChanged(Library& lib) {
   if (!lib.has_frame) return;
   // Headless or hidden, showing again costs nothing: at once.
-  if (!lib.display || !lib.show_window) {
+  if (!lib.view || !lib.show_window) {
     Present(lib, false);
     return;
   }
@@ -112,9 +112,9 @@ void LoseSurfaces(Library& lib) {
   }
 }
 
-void CheckDisplay(Library& lib) {
-  if (!lib.display) return;
-  const uint32_t losses = pf::DisplayLossCount(lib.display);
+void CheckViewLoss(Library& lib) {
+  if (!lib.view) return;
+  const uint32_t losses = pf::FrameViewLossCount(lib.view);
   if (losses == lib.losses_seen) return;
   lib.losses_seen = losses;
   LoseSurfaces(lib);
@@ -128,7 +128,7 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag) {
   (void)flag;
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::CheckDisplay(*lib);
+  zv::CheckViewLoss(*lib);
   if (!lib->has_frame) {
     try {
       lib->shown.resize(std::size_t{static_cast<uint32_t>(lib->screen_width)} *
@@ -150,7 +150,7 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag) {
 ZV_EXPORT int32_t ZVRestore(void) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::CheckDisplay(*lib);
+  zv::CheckViewLoss(*lib);
   // A surface made again since the loss holds nothing lost: not counted.
   int32_t lost = 0;
   for (auto& surface : lib->surfaces) {
@@ -160,6 +160,16 @@ ZV_EXPORT int32_t ZVRestore(void) {
     }
   }
   return lost;
+}
+
+ZV_EXPORT int32_t ZVSetShowWindow(int32_t show) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  const bool was_shown = lib->show_window;
+  lib->show_window = show != 0;
+  // Back on: the window catches up with the frames it missed.
+  if (lib->show_window && !was_shown && !zv::PresentShown(*lib)) return ZV_ERR_DISPLAY;
+  return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVTestForceLoss(void) {
@@ -180,7 +190,7 @@ ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height) 
     return nullptr;
   }
   uint32_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = lib->table[i] & 0xFFFFFF;
+  for (int i = 0; i < 256; ++i) table[i] = lib->palette_xrgb[i] & 0xFFFFFF;
   zv::present_indexed_to_xrgb(
       {lib->shown.data(), w, nullptr, 0, lib->test_frame.data(), w, w, h, 1, table});
   if (width) *width = w;

@@ -78,15 +78,15 @@ struct Library {
   std::array<ZVPaletteEntry, 256> palette{};
   int32_t matched = 0;  // the index ZVColorMatch found last
 
-  std::intptr_t display = 0;     // 0 for a headless display
+  std::intptr_t view = 0;        // the frame view; 0 for a headless display
   std::intptr_t own_window = 0;  // the window ZVInitWindow made, closed by ZVEnd
-  bool host_window = false;      // the display is in a window of ZVCreateWindow
-  uint32_t losses_seen = 0;      // the display's loss count when last looked at
+  bool host_window = false;      // the view is in a window of ZVCreateWindow
+  uint32_t losses_seen = 0;      // the view's loss count when last looked at
 
   // Surface 0 as last presented, kept by the present's conversion: a palette
-  // change or a repaint shows it again through `table`.
+  // change or a repaint shows it again through `palette_xrgb`.
   std::vector<uint8_t> shown;
-  std::array<uint32_t, 256> table{};  // the palette of the last present, 0xFFRRGGBB
+  std::array<uint32_t, 256> palette_xrgb{};  // the palette of the last present, 0xFFRRGGBB
   bool has_frame = false;
   bool fresh = false;                // the next write converts surface 0, not `shown`
   bool palette_pending = false;      // a palette change waits for a present
@@ -165,7 +165,7 @@ inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint
 }
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 
-// Writes the picture into the display's image (pf::FrameWriter); `context`
+// Writes the picture into the frame view's image (pf::FrameWriter); `context`
 // is the Library.
 void WriteFrame(void* context, const pf::FrameTarget& target);
 // Shows the last presented frame again through the palette in force; false
@@ -175,7 +175,7 @@ bool PresentShown(Library& lib);
 // turn, unless a present comes first.
 void PaletteChanged(Library& lib);
 // Notices a loss of the display: clears surfaces 1-255 and marks them lost.
-void CheckDisplay(Library& lib);
+void CheckViewLoss(Library& lib);
 void LoseSurfaces(Library& lib);
 
 }  // namespace zv

@@ -1,6 +1,7 @@
-// Start and end of libzelv.so, and the surfaces' life: making them, filling
-// them from bitmaps, keys, clip rectangles, locks and device contexts.
-// Called by the programs through the binding.
+// Start and end of libzelv.so, and the surfaces' life: memory modes, making
+// and duplicating them, filling them from bitmaps, keys, clip rectangles,
+// locks, device contexts and the pixel format. Called by the programs
+// through the binding.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -106,7 +107,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 void UsePlainPixels(Library& lib, bool plain) {
   lib.blit = &ChooseBlitLoops(plain);
-  lib.convert = PickConvertLoop(plain);
+  lib.convert = ChooseConvertLoop(plain);
 }
 
 Surface* FindSurface(int32_t n) {
@@ -183,10 +184,10 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   zv::UsePlainPixels(*lib, pf::EnvOn("ZELV_PLAIN_PIXELS"));
   if (window != 0) {
     if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
-    lib->display = pf::AttachDisplay(window, static_cast<pf::DisplayMode>(mode), width, height,
-                                     zv::WriteFrame, lib.get());
-    if (!lib->display) return zv::Fail(ZV_ERR_DISPLAY, "ZVInit: the window cannot take a display");
-    lib->losses_seen = pf::DisplayLossCount(lib->display);
+    lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
+                                    zv::WriteFrame, lib.get());
+    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "ZVInit: the window cannot take a display");
+    lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));
   return ZV_OK;
@@ -198,12 +199,25 @@ ZV_EXPORT int32_t ZVEnd(void) {
   for (auto& surface : lib->surfaces) {
     if (surface) zv::ReleaseDC(*surface);
   }
-  if (lib->display) pf::DetachDisplay(lib->display);
+  if (lib->view) pf::DetachFrameView(lib->view);
   pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
   const intptr_t own_window = lib->own_window;
   zv::SetLib(nullptr);
   if (own_window) pf::DestroyHostWindow(own_window);
   return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVSetMemoryMode(int32_t mode) {
+  zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (mode != ZV_MEMORY_VIDEO && mode != ZV_MEMORY_SYSTEM) return ZV_ERR_BAD_ARGUMENT;
+  lib->memory_mode = mode;
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVGetMemoryMode(void) {
+  const zv::Library* lib = Lib();
+  return lib ? lib->memory_mode : ZV_ERR_NOT_INITIALISED;
 }
 
 ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height) {
@@ -223,6 +237,22 @@ ZV_EXPORT int32_t ZVDeleteSurface(int32_t surface) {
   if (!zv::FindMadeSurface(surface)) return ZV_ERR_BAD_SURFACE;
   if (!zv::Replaceable(*lib, surface)) return ZV_ERR_BUSY;
   lib->surfaces[surface].reset();
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVDuplicateSurface(int32_t dst, int32_t src) {
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(src, s)) return bad;
+  zv::Library& lib = *Lib();
+  if (dst == src) return ZV_ERR_BAD_ARGUMENT;
+  if (const int32_t bad = zv::CheckNewSurface(lib, dst, s->width, s->height)) return bad;
+  if (!zv::WithinBudget(lib, dst, s->width, s->height)) return ZV_ERR_NO_MEMORY;
+  auto made = zv::MakeSurface(s->width, s->height);
+  if (!made) return ZV_ERR_NO_MEMORY;
+  std::memcpy(made->pixels.get(), s->pixels.get(), static_cast<std::size_t>(s->pitch) * s->height);
+  made->key = s->key;
+  made->clip = s->clip;
+  lib.surfaces[dst] = std::move(made);
   return ZV_OK;
 }
 
@@ -258,6 +288,12 @@ ZV_EXPORT int32_t ZVSetColorKey(int32_t surface, int32_t key) {
   return ZV_OK;
 }
 
+ZV_EXPORT int32_t ZVGetColorKey(int32_t surface) {
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
+  return s->key == zv::kNoKey ? ZV_ERR_NO_KEY : s->key;
+}
+
 ZV_EXPORT int32_t ZVSetClipRect(int32_t surface, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom) {
   zv::Surface* s = nullptr;
@@ -274,6 +310,13 @@ ZV_EXPORT int32_t ZVResetClipRect(int32_t surface) {
   if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
   s->clip = {0, 0, s->width, s->height};
   return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVCopyClipRect(int32_t dst, int32_t src) {
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(src, s)) return bad;
+  const zv::Rect clip = s->clip;
+  return ZVSetClipRect(dst, clip.left, clip.top, clip.right, clip.bottom);
 }
 
 ZV_EXPORT int32_t ZVLock(int32_t surface) {
@@ -316,4 +359,12 @@ ZV_EXPORT int32_t ZVReleaseDC(int32_t surface, intptr_t dc) {
   if (dc == 0 || dc != s->dc) return ZV_ERR_BAD_ARGUMENT;
   zv::ReleaseDC(*s);
   return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVGetPixelFormat(void) {
+  return Lib() ? 8 : ZV_ERR_NOT_INITIALISED;
+}
+
+ZV_EXPORT intptr_t ZVGetDDPtr(void) {
+  return 0;  // no system drawing object stands behind this library
 }

@@ -14,8 +14,9 @@ namespace zv {
 
 namespace {
 
+// Each thread reads the reason of its own last failure.
 std::string& LastError() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 
@@ -56,7 +57,7 @@ ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width
   if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
   std::string why;
   const intptr_t window =
-      pf::CreateHostWindow(title, static_cast<pf::DisplayMode>(mode), width, height, &why);
+      pf::CreateHostWindow(title, static_cast<pf::PresentMode>(mode), width, height, &why);
   if (!window) return Fail(ZV_ERR_DISPLAY, "ZVCreateWindow: " + why);
   return window;
 }

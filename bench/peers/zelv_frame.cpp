@@ -3,7 +3,10 @@
 // bench/peers/run. Modes: window (640 x 480), full (full screen, the
 // library's whole-factor scaling) and render (no window, no present); the
 // modes window-palette and full-palette also change 254 palette entries
-// every frame before the present, as the demo's palette animation does.
+// every frame before the present, as the demo's palette animation does;
+// window-host and full-host draw into a window of the library's own
+// (ZVInitWindow), whose ZVUpdate also runs the window's events, as a
+// program of one's own does.
 #include <cstdint>
 #include <string>
 
@@ -53,18 +56,23 @@ void DrawFrame(const Scene& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const SceneArgs args = scene_args(argc, argv, "window|full|render|window-palette|full-palette");
+  const SceneArgs args = scene_args(
+      argc, argv, "window|full|render|window-palette|full-palette|window-host|full-host");
   const std::string mode = args.mode;
   const bool render_only = mode == "render";
   const bool full = mode.rfind("full", 0) == 0;
   const bool animated = mode.find("-palette") != std::string::npos;
+  const bool host = mode.find("-host") != std::string::npos;
+  if (host) {
+    if (ZVInitWindow("zelv peer", full ? ZV_FULLSCREEN : ZV_WINDOWED, 640, 480) != ZV_OK) return 1;
+  }
   pf::Init(argc, argv);
   FrameForm form;
-  if (!render_only) {
+  if (!render_only && !host) {
     form.Load();
     form.Show();
   }
-  if (ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
+  if (!host && ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
   ZVPaletteEntry entries[256];
   LoadScene(entries);
   Scene scene;
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
     if (animated) CyclePalette(entries);
     if (!render_only) {
       if (ZVUpdate(0) != ZV_OK) return 1;
-      pf::DoEvents();
+      if (!host) pf::DoEvents();
     }
   } while (scene_tick(&clock));
   ZVEnd();

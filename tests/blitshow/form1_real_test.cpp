@@ -19,6 +19,7 @@
 #include "form1.h"
 #include "pf_handles.h"
 #include "pf_system.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "zelv.h"
 

@@ -21,6 +21,7 @@
 #include "pf_bitmap.h"
 #include "pf_handles.h"
 #include "pf_system.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_zelv.h"
 #include "recorder.h"

@@ -12,6 +12,7 @@
 
 #include "form1.h"
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_zelv.h"
 #include "recorder.h"
 

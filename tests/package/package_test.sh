@@ -21,7 +21,7 @@ root=$WORK/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 for f in usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist usr/lib/zelvane/libzelv.so.1 \
   usr/lib/zelvane/test.pal usr/lib/zelvane/zelvane-fonts.conf usr/include/zelv/zelv_api.h usr/share/man/man1/swatchgen.1 \
-  usr/share/applications/modelist.desktop; do
+  usr/share/applications/modelist.desktop usr/share/doc/zelvane/examples/sprites.c; do
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 ZELV_TEST_BIN_DIR=$root/usr/bin "$COMMAND_LINE_TEST" || fail "the programs from the unpacked package"

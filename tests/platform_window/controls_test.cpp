@@ -12,6 +12,7 @@
 #include "pf_bitmap.h"
 #include "pf_bmp.h"
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"

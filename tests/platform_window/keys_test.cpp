@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "test_forms.h"

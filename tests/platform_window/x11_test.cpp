@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "test_forms.h"
 

@@ -19,7 +19,7 @@ set(ZELV_RECORDED_BIN ${CMAKE_BINARY_DIR}/bin/recorded)
 
 if(NOT TARGET recorder)
   add_library(recorder SHARED ${ZELV_RECORDER_DIR}/recorder.cpp)
-  target_include_directories(recorder PUBLIC ${ZELV_RECORDER_DIR} ${CMAKE_SOURCE_DIR}/platform)
+  target_include_directories(recorder PUBLIC ${ZELV_RECORDER_DIR} ${CMAKE_SOURCE_DIR}/gdi)
   target_link_libraries(recorder PUBLIC zelv_contract)
   set_target_properties(recorder PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZELV_RECORDED_BIN})
 

@@ -95,10 +95,10 @@ TEST(ConvertTest, PlainLoopScalesEachPixelAndLeavesTheRestAlone) {
 }
 
 TEST(ConvertTest, PlainSettingPicksThePlainLoop) {
-  EXPECT_EQ(zv::PickConvertLoop(true), &zv::present_indexed_to_xrgb);
+  EXPECT_EQ(zv::ChooseConvertLoop(true), &zv::present_indexed_to_xrgb);
   zv::NamedLoop loops[3];
   zv::AvailableConvertLoops(loops);
-  EXPECT_EQ(zv::PickConvertLoop(false), loops[0].loop);
+  EXPECT_EQ(zv::ChooseConvertLoop(false), loops[0].loop);
 }
 
 }  // namespace

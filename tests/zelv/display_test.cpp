@@ -26,6 +26,7 @@
 
 #include "../support/allocation_counter.h"
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window.h"
 #include "zelv_api.h"
 

@@ -1,5 +1,5 @@
 // Linked into every executable of a -DZELV_SANITIZE=ON build (see
-// Sanitize.cmake): the sanitizers' default options, read by their runtime
+// cmake/Sanitize.cmake): the sanitizers' default options, read by their runtime
 // at start-up. Options in the environment still override these.
 extern "C" {
 

@@ -1,8 +1,8 @@
-// The frame view's private X connection (see pf_display_x11.h). One round
+// The frame view's private X connection (see pf_x11_output.h). One round
 // trip at start and whenever the picture's size changes; in a steady frame
 // only the wait for the completion of the put before last, which has
 // normally arrived already.
-#include "pf_display_x11.h"
+#include "pf_x11_output.h"
 
 #include <poll.h>
 #include <sys/ipc.h>
@@ -17,6 +17,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "pf_system.h"
+#include "pf_x11_connection.h"
 #include "pf_x11_errors.h"
 
 namespace pf {
@@ -25,12 +26,6 @@ namespace {
 
 // How long a put may take before the wait asks the server where it stands.
 constexpr int kPutPatienceMs = 500;
-
-// Qt's own Xlib connection, or nullptr.
-Display* QtDisplay() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->display() : nullptr;
-}
 
 struct Image {
   XImage* image = nullptr;
@@ -183,7 +178,7 @@ X11Output::~X11Output() = default;
 
 std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
   if (QGuiApplication::platformName() != QLatin1String("xcb") || window == 0) return nullptr;
-  Display* qt = QtDisplay();
+  Display* qt = QtXDisplay();
   if (!qt) return nullptr;
   // Qt made the window on its own connection: have the server know it
   // before ours names it. A plain round trip: no event of the program runs.
@@ -205,11 +200,7 @@ std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
   d.visual = attributes.visual;
   d.depth = attributes.depth;
   d.gc = XCreateGC(d.display, window, 0, nullptr);
-  // Asking the server plainly first: Xlib's extension lookup complains on
-  // standard error about a missing extension.
-  int opcode = 0, event_base = 0, error_base = 0;
-  d.use_shm = !EnvOn("ZELV_NO_SHM") &&
-              XQueryExtension(d.display, "MIT-SHM", &opcode, &event_base, &error_base) &&
+  d.use_shm = !EnvOn("ZELV_NO_SHM") && ServerHasExtension(d.display, "MIT-SHM") &&
               XShmQueryExtension(d.display);
   if (d.use_shm) d.completion_type = XShmGetEventBase(d.display) + ShmCompletion;
   return std::unique_ptr<X11Output>(new X11Output(std::move(impl)));
@@ -248,10 +239,6 @@ bool X11Output::PutAgain(int width, int height) {
   XErrorTrap trap(d.display);
   d.PutImage(d.images[d.last]);
   return true;
-}
-
-bool X11Output::SharesMemory() const {
-  return impl_->use_shm;
 }
 
 }  // namespace pf

@@ -1,8 +1,9 @@
 # -DZELV_SANITIZE=ON: every library, program and test built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any fault ends the process
 # with an error (no recovery), so a fault fails its test. Each executable
-# gets defaults.cpp, which names the leak suppressions for system libraries
-# (lsan.supp), so tests, programs and hand runs need no environment.
+# gets tools/sanitize/defaults.cpp, which names the leak suppressions for
+# system libraries (tools/sanitize/lsan.supp), so tests, programs and hand
+# runs need no environment.
 # Included by the top CMakeLists.txt before any target is made.
 # -DZELV_FUZZ=ON (clang only) adds libFuzzer's coverage to everything and
 # builds the fuzz programs of tests/fuzz; it implies ZELV_SANITIZE.

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 
+#include "pf_handle_type.h"
+
 namespace zgdi {
 
-using Handle = std::intptr_t;
+using pf::Handle;
 
 struct Font;  // gdi_font.h
 

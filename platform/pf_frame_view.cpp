@@ -2,11 +2,10 @@
 // widget over the client area, full screen or in a client area of the
 // picture's size (scaled by a whole factor in a host window), that lends
 // the library the image the picture goes into and counts losses of the
-// display (window hidden or minimised and shown again, screen changed).
+// view (window hidden or minimised and shown again, screen changed).
 // On X11 the picture goes through our own connection into a native child
-// window (pf_display_x11.cpp); elsewhere straight into Qt's backing store.
+// window (pf_x11_output.cpp); elsewhere straight into Qt's backing store.
 // Called by libzelv.so only.
-#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,9 +21,10 @@
 #include <cstring>
 #include <memory>
 
-#include "pf_display_x11.h"
 #include "pf_handles.h"
+#include "pf_widgets.h"
 #include "pf_window_internal.h"
+#include "pf_x11_output.h"
 #include "pf_zelv.h"
 
 namespace pf {
@@ -36,9 +36,9 @@ constexpr int kMaxFrameSide = 16384;
 // Where a frame of `frame` size lands in a view of `area` size: full screen
 // scales by the largest whole factor that fits (at least 1), windowed by
 // `window_scale`, and both centre.
-QRect PictureRect(QSize area, QSize frame, DisplayMode mode, int window_scale) {
+QRect PictureRect(QSize area, QSize frame, PresentMode mode, int window_scale) {
   int scale = window_scale;
-  if (mode == DisplayMode::kFullScreen) {
+  if (mode == PresentMode::kFullScreen) {
     scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
   }
   const QSize size = frame * scale;
@@ -50,9 +50,9 @@ class FrameView;
 
 // The native window that our X connection puts the picture into; Qt only
 // places it and tells it when it was exposed.
-class PictureWindow : public QWidget {
+class OutputWindow : public QWidget {
  public:
-  PictureWindow(QWidget* parent, FrameView* view);
+  OutputWindow(QWidget* parent, FrameView* view);
   // Null when the X11 way is not open (another platform, an odd visual).
   X11Output* output() const { return output_.get(); }
 
@@ -66,19 +66,19 @@ class PictureWindow : public QWidget {
   std::unique_ptr<X11Output> output_;
 };
 
-// What a display handle names. It outlives its view: the form may destroy
-// the view with its window before the library detaches.
-struct Display {
+// What a frame view handle names. It outlives its view: the form may
+// destroy the view with its window before the library detaches.
+struct Attachment {
   QPointer<FrameView> view;
   uint32_t losses = 0;
 };
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Display* display, DisplayMode mode, int window_scale, QSize frame,
-            FrameWriter write, void* context)
+  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, int window_scale,
+            QSize frame, FrameWriter write, void* context)
       : QWidget(client),
-        display_(display),
+        attachment_(attachment),
         mode_(mode),
         window_scale_(window_scale),
         client_(client),
@@ -110,7 +110,7 @@ class FrameView : public QWidget {
     setGeometry(client_->rect());
     raise();
     show();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) OpenPictureWindow();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) OpenOutputWindow();
   }
 
   ~FrameView() override {
@@ -118,7 +118,7 @@ class FrameView : public QWidget {
     if (client_ && client_ != top_) client_->removeEventFilter(this);
   }
 
-  // Puts the window back as it was before the display was attached.
+  // Puts the window back as it was before the frame view was attached.
   void RestoreWindow() {
     if (!top_) return;
     top_->setWindowState(saved_top_state_);
@@ -153,7 +153,6 @@ class FrameView : public QWidget {
 
   QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
   int Scale() const { return Target().width() / frame_.width(); }
-  void Write(const FrameTarget& target) { write_(context_, target); }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -197,8 +196,8 @@ class FrameView : public QWidget {
   }
 
  private:
-  void OpenPictureWindow() {
-    auto* picture = new PictureWindow(this, this);
+  void OpenOutputWindow() {
+    auto* picture = new OutputWindow(this, this);
     if (!picture->output()) {
       delete picture;
       return;
@@ -243,7 +242,7 @@ class FrameView : public QWidget {
   // Sizes the window for the mode: the whole screen, or a client area of
   // exactly the frame's size.
   void Fit() {
-    if (mode_ == DisplayMode::kFullScreen) {
+    if (mode_ == PresentMode::kFullScreen) {
       top_->setMinimumSize(0, 0);
       top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       if (QScreen* screen = top_->screen()) top_->setGeometry(screen->geometry());
@@ -273,7 +272,7 @@ class FrameView : public QWidget {
     disconnect(screen_connection_);
     if (!screen) return;
     screen_connection_ = connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) {
-      if (mode_ == DisplayMode::kFullScreen && top_) {
+      if (mode_ == PresentMode::kFullScreen && top_) {
         if (QScreen* s = top_->screen()) top_->setGeometry(s->geometry());
       }
       Lost();
@@ -282,21 +281,21 @@ class FrameView : public QWidget {
 
   void Lost() {
     away_ = false;
-    ++display_->losses;
-    if (mode_ == DisplayMode::kFullScreen && client_ != top_ && client_ && top_) {
+    ++attachment_->losses;
+    if (mode_ == PresentMode::kFullScreen && client_ != top_ && client_ && top_) {
       client_->setGeometry(top_->rect());
     }
   }
 
-  Display* display_;
-  DisplayMode mode_;
+  Attachment* attachment_;
+  PresentMode mode_;
   int window_scale_;  // 1 but in a host window
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
   FrameWriter write_;
   void* context_;
-  PictureWindow* picture_ = nullptr;  // on X11 only; a child, deleted with the view
+  OutputWindow* picture_ = nullptr;  // on X11 only; a child, deleted with the view
   bool away_ = false;
   QMetaObject::Connection screen_connection_;
   QRect saved_top_geometry_, saved_client_geometry_;
@@ -304,7 +303,7 @@ class FrameView : public QWidget {
   Qt::WindowStates saved_top_state_;
 };
 
-PictureWindow::PictureWindow(QWidget* parent, FrameView* view) : QWidget(parent), view_(view) {
+OutputWindow::OutputWindow(QWidget* parent, FrameView* view) : QWidget(parent), view_(view) {
   // Only this widget gets an X window of its own, not the form.
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setAttribute(Qt::WA_NativeWindow);
@@ -317,88 +316,53 @@ PictureWindow::PictureWindow(QWidget* parent, FrameView* view) : QWidget(parent)
   output_ = X11Output::Open(winId());
 }
 
-void PictureWindow::paintEvent(QPaintEvent*) {
+void OutputWindow::paintEvent(QPaintEvent*) {
   // Exposed: the last image if it still fits, else a picture made anew.
   if (output_ && !output_->PutAgain(width(), height())) view_->Present();
 }
 
-HandleRegistry<std::unique_ptr<Display>>& Displays() {
-  static HandleRegistry<std::unique_ptr<Display>> registry(HandleTag::kDisplay);
+HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {
+  static HandleRegistry<std::unique_ptr<Attachment>> registry(HandleTag::kFrameView);
   return registry;
 }
 
-Display* Find(Handle display) {
-  std::unique_ptr<Display>* found = Displays().Find(display);
+Attachment* Find(Handle view) {
+  std::unique_ptr<Attachment>* found = Attachments().Find(view);
   return found ? found->get() : nullptr;
-}
-
-// The one call waiting for the window system's next turn.
-struct NextTurn {
-  void (*fn)(void*) = nullptr;
-  void* context = nullptr;
-  bool hooked = false;  // the event loop calls RunBeforeTurn before it waits
-};
-
-NextTurn& Waiting() {
-  static NextTurn waiting;
-  return waiting;
 }
 
 }  // namespace
 
-namespace detail {
-
-void RunBeforeTurn() {
-  NextTurn& waiting = Waiting();
-  void (*fn)(void*) = waiting.fn;
-  if (!fn) return;
-  waiting.fn = nullptr;
-  fn(waiting.context);
-}
-
-}  // namespace detail
-
-void CallBeforeNextTurn(void (*fn)(void*), void* context) {
-  NextTurn& waiting = Waiting();
-  waiting.fn = fn;
-  waiting.context = context;
-  if (waiting.hooked || !fn) return;
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &detail::RunBeforeTurn);
-    waiting.hooked = true;
-  }
-}
-
-Handle AttachDisplay(Handle window, DisplayMode mode, int width, int height, FrameWriter write,
-                     void* context) {
-  if (mode != DisplayMode::kWindow && mode != DisplayMode::kFullScreen) return 0;
+Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
+                       void* context) {
+  if (mode != PresentMode::kWindow && mode != PresentMode::kFullScreen) return 0;
   if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
   if (!write) return 0;
   QWidget* client = FormClientWidget(window);
   if (!client) return 0;
-  auto owned = std::make_unique<Display>();
-  Display* display = owned.get();
-  const Handle handle = Displays().Add(std::move(owned));
+  auto owned = std::make_unique<Attachment>();
+  Attachment* attachment = owned.get();
+  const Handle handle = Attachments().Add(std::move(owned));
   if (!handle) return 0;
   const QSize frame(width, height);
   const int window_scale =
       detail::IsHostWindow(client) ? detail::HostWindowScale(client, frame) : 1;
-  display->view = new FrameView(client, display, mode, window_scale, frame, write, context);
+  attachment->view = new FrameView(client, attachment, mode, window_scale, frame, write, context);
   return handle;
 }
 
-bool PresentFrame(Handle display) {
-  Display* d = Find(display);
-  return d && d->view && d->view->Present();
+bool PresentFrame(Handle view) {
+  Attachment* a = Find(view);
+  return a && a->view && a->view->Present();
 }
 
-uint32_t DisplayLossCount(Handle display) {
-  const Display* d = Find(display);
-  return d ? d->losses : 0;
+uint32_t FrameViewLossCount(Handle view) {
+  const Attachment* a = Find(view);
+  return a ? a->losses : 0;
 }
 
-void DetachDisplay(Handle display) {
-  std::optional<std::unique_ptr<Display>> gone = Displays().Take(display);
+void DetachFrameView(Handle view) {
+  std::optional<std::unique_ptr<Attachment>> gone = Attachments().Take(view);
   if (!gone) return;
   if (FrameView* view = (*gone)->view.data()) {
     view->RestoreWindow();

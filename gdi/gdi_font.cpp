@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "fc_faces.h"
-#include "gdi_objects.h"
+#include "gdi_dc.h"
 #include "gdi_sjis.h"
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H

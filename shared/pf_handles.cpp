@@ -1,5 +1,5 @@
 // Handle numbering for every registry of pf_handles.h. Built as the small
-// static library zhandles, linked into both libzplatform.so and libzgdi.so.
+// static library zshared, linked into both libzplatform.so and libzgdi.so.
 #include "pf_handles.h"
 
 namespace pf {

@@ -1,12 +1,10 @@
 // Handles: the numbers by which the platform and the text layer name their
 // objects to callers, and the one registry that hands them out. Used by the
-// widget, bitmap and display registries (pf_window.cpp, pf_bitmap.cpp,
-// pf_display.cpp) and by the text layer's device contexts and fonts
-// (gdi_dc.cpp). Also, inside the platform: from a window or list box handle
-// to its Qt widget, for the presenting and list box code.
+// widget, bitmap and frame view registries (pf_window.cpp, pf_bitmap.cpp,
+// pf_frame_view.cpp) and by the text layer's device contexts and fonts
+// (gdi_dc.cpp).
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -14,17 +12,14 @@
 #include <utility>
 #include <vector>
 
-class QWidget;
-class QListWidget;
+#include "pf_handle_type.h"
 
 namespace pf {
-
-using Handle = std::intptr_t;
 
 // Which registry a handle belongs to. It sits in the handle's low bits, so
 // one registry's handle (or a font's handed over as a context) names
 // nothing in another.
-enum class HandleTag : Handle { kWidget = 1, kBitmap, kDisplay, kDeviceContext, kFont };
+enum class HandleTag : Handle { kWidget = 1, kBitmap, kFrameView, kDeviceContext, kFont };
 
 // A handle is (serial << kHandleTagBits) | tag. Serials start at
 // kFirstHandleSerial, so every handle is above any surface number, count or
@@ -108,11 +103,5 @@ class HandleRegistry {
   std::unordered_map<Handle, T> live_;
   std::vector<Node> spare_;
 };
-
-// The client area of a loaded form or of a host window (pf_zelv.h), or
-// nullptr.
-QWidget* FormClientWidget(Handle window);
-// The list box's widget, or nullptr.
-QListWidget* ListBoxWidget(Handle listbox);
 
 }  // namespace pf

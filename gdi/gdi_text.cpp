@@ -11,7 +11,7 @@
 
 #include "gdi.h"
 #include "gdi_font.h"
-#include "gdi_objects.h"
+#include "gdi_dc.h"
 #include "gdi_sjis.h"
 #include "pf_palette.h"
 

@@ -3,7 +3,7 @@
 // programs set colours and modes on them by name through the binding.
 #include "gdi.h"
 #include "gdi_font.h"
-#include "gdi_objects.h"
+#include "gdi_dc.h"
 #include "pf_handles.h"
 
 namespace zgdi {

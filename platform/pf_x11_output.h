@@ -1,7 +1,7 @@
 // The frame view's own way to the X server: a private connection that puts
 // the library's pictures into one native window, through two MIT-SHM images
 // (one put in flight) or, where the server cannot share memory, XPutImage.
-// Used by pf_display.cpp only; Qt's backing store never sees these pixels.
+// Used by pf_frame_view.cpp only; Qt's backing store never sees these pixels.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,6 @@ class X11Output {
   // Puts the last image again (the window was exposed); false when there is
   // none of width x height pixels.
   bool PutAgain(int width, int height);
-  bool SharesMemory() const;
 
  private:
   struct Impl;
