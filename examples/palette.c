@@ -28,7 +28,7 @@ int main(void) {
   uint8_t* pixels = ZVGetSurfacePtr(0, NULL, NULL, &pitch);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const double r = hypot(x - kWidth / 2, y - kHeight / 2) + 8 * sin(x / 13.0);
+      const double r = 8 + hypot(x - kWidth / 2, y - kHeight / 2) + 8 * sin(x / 13.0); /* >= 0 */
       pixels[y * pitch + x] = (uint8_t)(kFirst + (int)(r * 3) % kCount);
     }
   }

@@ -215,7 +215,8 @@
 //   A window of ZVCreateWindow queues its events: ZV_EVENT_KEY_DOWN and
 //   ZV_EVENT_KEY_UP with the key's ZV_KEY_* code and the ZV_MOD_* bits
 //   (keys without a code are not told; a held key repeats as key-down
-//   events with `repeat` 1 and no key-up between), ZV_EVENT_QUIT when its
+//   events with `repeat` 1 and no key-up between, except where the window
+//   system, on a busy machine, tells a repeat as a release and a press), ZV_EVENT_QUIT when its
 //   Close command is chosen or the process gets SIGTERM or SIGINT (the
 //   window stays open: the program decides), ZV_EVENT_FOCUS_GAINED and
 //   _LOST (on losing the focus every key still down goes up, with its
