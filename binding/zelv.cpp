@@ -26,13 +26,15 @@ namespace {
 }
 
 // Opens `file` from the program's folder if it is an ordinary file there
-// (the loader would wait for ever on a FIFO), else from the system's library
-// path. The handle stays open for the life of the process.
-void* OpenLibrary(const char* file) {
+// (the loader would wait for ever on a FIFO), else `system_name` from the
+// system's library path: a library's soname, as the loader asks for a linked
+// one, since the unversioned name belongs to its development files. The
+// handle stays open for the life of the process.
+void* OpenLibrary(const char* file, const char* system_name) {
   const std::string local = pf::JoinPath(pf::ProgramFolder(), file);
   struct stat st {};
   const bool here = stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  const char* path = here ? local.c_str() : file;
+  const char* path = here ? local.c_str() : system_name;
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!handle) Fail(std::string("cannot load the library ") + file, dlerror());
   return handle;
@@ -41,8 +43,10 @@ void* OpenLibrary(const char* file) {
 void* FindRoutine(const char* file, const char* name) {
   static void* zelv = nullptr;
   static void* gdi = nullptr;
-  void*& handle = std::string(file) == "libzelv.so" ? zelv : gdi;
-  if (!handle) handle = OpenLibrary(file);
+  const bool is_zelv = std::string(file) == "libzelv.so";
+  void*& handle = is_zelv ? zelv : gdi;
+  // The text layer lives beside the programs, unversioned.
+  if (!handle) handle = OpenLibrary(file, is_zelv ? ZELV_SONAME : file);
   dlerror();
   void* symbol = dlsym(handle, name);
   if (!symbol) Fail(std::string("routine ") + name + " is missing from " + file, dlerror());

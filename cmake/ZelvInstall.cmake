@@ -5,7 +5,18 @@
 #                        test.pal (the programs look beside themselves)
 #   ${bindir}/PROGRAM    relative links into it, so that any prefix and
 #                        DESTDIR work
+#
+# -DZELV_PUBLIC_LIBRARY=ON (the Debian build, debian/rules) puts libzelv.so
+# into ${libdir} instead, where other programs link it as any system
+# library; the platform libraries stay in the private folder, which its run
+# path names. The programs then find it by its soname (binding/zelv.cpp).
 set(ZELV_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/zelvane)
+option(ZELV_PUBLIC_LIBRARY "Install libzelv.so into the library folder, not the programs' folder" OFF)
+if(ZELV_PUBLIC_LIBRARY)
+  set(ZELV_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR})
+else()
+  set(ZELV_LIBRARY_DIR ${ZELV_PRIVATE_DIR})
+endif()
 set(ZELV_LINK_DIR ${CMAKE_BINARY_DIR}/install-links)
 
 # Installs program `target` into the private folder and its link into the

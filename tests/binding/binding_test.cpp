@@ -1,6 +1,8 @@
 // The binding as a program meets it: the probe runs from a scratch folder
 // that holds a copy of it, the platform library and, in some cases, a
-// stand-in libzelv.so; LD_LIBRARY_PATH plays the system's library path.
+// stand-in libzelv.so; LD_LIBRARY_PATH plays the system's library path,
+// a folder that holds another stand-in under the soname only, as a system
+// with the library's run-time package and not its development files does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +32,9 @@ class BindingTest : public ::testing::Test {
     folder_ = name;
     fs::copy_file(PROBE_PATH, folder_ / "probe");
     fs::copy_file(PLATFORM_LIBRARY, folder_ / fs::path(PLATFORM_LIBRARY).filename());
+    fs::create_directory(folder_ / "system");
+    fs::copy_file(TAGGED_22, folder_ / "system" / ZELV_SONAME);
+    system_ = (folder_ / "system").string();
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -64,6 +69,7 @@ class BindingTest : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::string system_;  // the system's library path
 };
 
 TEST_F(BindingTest, LoadsTheLibraryAtTheFirstCallOnly) {
@@ -75,7 +81,7 @@ TEST_F(BindingTest, LoadsTheLibraryAtTheFirstCallOnly) {
 
 TEST_F(BindingTest, ProgramsFolderComesBeforeTheSystemPath) {
   PutLibraryBesideProgram();
-  EXPECT_NE(Probe(TAGGED_22_DIR).out.find("result 11\n"), std::string::npos);
+  EXPECT_NE(Probe(system_).out.find("result 11\n"), std::string::npos);
 }
 
 // Only an ordinary file beside the program counts: a FIFO of that name
@@ -89,7 +95,7 @@ TEST_F(BindingTest, SystemPathServesWhenTheFolderHasNone) {
       ASSERT_EQ(mkfifo(local.c_str(), 0600), 0);
     }
     if (beside == std::string("a folder")) fs::create_directory(local);
-    const ProbeRun run = Probe(TAGGED_22_DIR);
+    const ProbeRun run = Probe(system_);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("result 22\n"), std::string::npos);
   }

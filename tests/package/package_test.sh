@@ -1,28 +1,92 @@
 #!/bin/sh
-# The Debian package: made with cpack, its dependencies checked, unpacked
-# into a scratch root with dpkg-deb -x, and every program run from there.
-#   package_test.sh BUILD WORK COMMAND_LINE_TEST
+# The Debian packages that tools/package-deb left in DEBS: their
+# dependencies, the files of each, detached debug symbols; the programs run
+# from libzelv1 and zelvane unpacked without the development package; then
+# libzelv-dev unpacked beside them and a program built with its zelv.pc.
+#   package_test.sh DEBS WORK SOURCE COMMAND_LINE_TEST
 set -u
-BUILD=$1 WORK=$2 COMMAND_LINE_TEST=$3
+DEBS=$1 WORK=$2 SOURCE=$3 COMMAND_LINE_TEST=$4
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$WORK" && mkdir -p "$WORK" || exit 1
-cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK" >"$WORK/cpack.log" 2>&1 ||
-  { cat "$WORK/cpack.log"; fail "cpack"; }
-deb=$(ls "$WORK"/zelvane_*.deb) || fail "no zelvane_*.deb"
-
-# From the shared libraries (dpkg-shlibdeps), and those named by hand.
-depends=$(dpkg-deb -f "$deb" Depends)
-for want in libqt6widgets6 libfontconfig1 libc6 qt6-qpa-plugins fonts-ipafont-gothic; do
-  echo "$depends" | grep -q "$want" || fail "Depends lacks $want: $depends"
+arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH) || exit 1
+lib=usr/lib/$arch private=usr/lib/$arch/zelvane
+deb() { ls "$DEBS/$1"_*.deb 2>/dev/null | head -n 1; }
+for p in libzelv1 libzelv-dev zelvane libzelv1-dbgsym zelvane-dbgsym; do
+  [ -n "$(deb $p)" ] || fail "no $p package in $DEBS"
 done
-echo "$depends" | grep -q "zplatform\|zgdi\|zelv" && fail "Depends names our own libraries: $depends"
+version=$(dpkg-deb -f "$(deb libzelv1)" Version)
 
+# From the shared libraries (dpkg-shlibdeps), and those named by hand; our
+# own private libraries are libzelv1's, never a dependency of their own.
+check_depends() {
+  depends=$(dpkg-deb -f "$(deb "$1")" Depends)
+  shift
+  for want; do
+    echo "$depends" | grep -qF "$want" || fail "Depends lacks $want: $depends"
+  done
+  echo "$depends" | grep -q "zplatform\|zgdi" && fail "Depends names our private libraries: $depends"
+}
+check_depends libzelv1 libc6 libqt6widgets6 libfreetype6 libfontconfig1 qt6-qpa-plugins \
+  fonts-ipafont-gothic
+check_depends zelvane "libzelv1 (= $version)" libc6 libstdc++6
+check_depends libzelv-dev "libzelv1 (= $version)"
+
+# Each file in its package, and nowhere else.
+listing() { dpkg-deb -c "$(deb "$1")" | awk '{print $6}' | sed 's|^\./||'; }
+has() {
+  package=$1
+  shift
+  for f; do
+    listing "$package" | grep -qx "$f" || fail "$package lacks /$f"
+  done
+}
+has libzelv1 "$lib/libzelv.so.1" "$private/libzplatform.so" "$private/libzgdi.so" \
+  "$private/zelvane-fonts.conf"
+has zelvane usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist "$private/blitshow" \
+  "$private/test.pal" usr/share/man/man1/swatchgen.1.gz usr/share/applications/modelist.desktop
+has libzelv-dev "$lib/libzelv.so" usr/include/zelv/zelv_api.h "$lib/pkgconfig/zelv.pc" \
+  "$lib/cmake/Zelv/ZelvConfig.cmake" usr/share/doc/libzelv-dev/examples/sprites.c \
+  usr/share/doc/libzelv-dev/examples/ball.bmp
+for p in libzelv1 libzelv-dev zelvane; do
+  has $p "usr/share/doc/$p/copyright" "usr/share/doc/$p/changelog.gz"
+done
+for p in libzelv1 zelvane; do
+  listing $p | grep -q "^$lib/libzelv.so$" && fail "$p holds the development link libzelv.so"
+done
+
+# Every binary stripped, and its symbols in a -dbgsym package under its
+# build id.
 root=$WORK/root
-dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist usr/lib/zelvane/libzelv.so.1 \
-  usr/lib/zelvane/test.pal usr/lib/zelvane/zelvane-fonts.conf usr/include/zelv/zelv_api.h usr/share/man/man1/swatchgen.1 \
-  usr/share/applications/modelist.desktop usr/share/doc/zelvane/examples/sprites.c; do
-  [ -e "$root/$f" ] || fail "the package lacks /$f"
+for p in libzelv1 zelvane libzelv1-dbgsym zelvane-dbgsym; do
+  dpkg-deb -x "$(deb $p)" "$root" || fail "dpkg-deb -x $p"
 done
-ZELV_TEST_BIN_DIR=$root/usr/bin "$COMMAND_LINE_TEST" || fail "the programs from the unpacked package"
+binaries=0
+for f in $(find "$root/usr/bin" "$root/$lib" -type f ! -path '*/debug/*'); do
+  file -b "$f" | grep -q '^ELF' || continue
+  binaries=$((binaries + 1))
+  readelf -S "$f" | grep -q '\.debug_info' && fail "$f is not stripped"
+  id=$(readelf -n "$f" | sed -n 's/^ *Build ID: *//p')
+  [ -n "$id" ] || fail "$f has no build id"
+  dbg=$root/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug
+  [ -f "$dbg" ] || fail "no detached symbols for $f (build id $id)"
+  readelf -S "$dbg" | grep -q '\.debug_info' || fail "$dbg holds no symbols"
+done
+[ "$binaries" -ge 6 ] || fail "only $binaries binaries in libzelv1 and zelvane"
+
+# The programs from the unpacked packages: libzelv.so.1 is found by its
+# soname on the library path (the system's, played by LD_LIBRARY_PATH).
+LD_LIBRARY_PATH=$root/$lib ZELV_TEST_BIN_DIR=$root/usr/bin "$COMMAND_LINE_TEST" ||
+  fail "the programs from the unpacked packages"
+
+# A program of one's own, built with the development package's zelv.pc.
+dpkg-deb -x "$(deb libzelv-dev)" "$root" || fail "dpkg-deb -x libzelv-dev"
+[ "$(readlink "$root/$lib/libzelv.so")" = libzelv.so.1 ] || fail "libzelv.so is not a link to libzelv.so.1"
+flags=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig pkg-config --cflags --libs zelv) ||
+  fail "pkg-config does not know zelv"
+case $flags in *rpath*) fail "zelv.pc adds a run path: $flags" ;; esac
+# shellcheck disable=SC2086
+cc -std=c11 -Wall -Wextra -Werror "$SOURCE/examples/keyed_sprite.c" $flags -o "$WORK/keyed_sprite" ||
+  fail "cc with zelv.pc's flags"
+env -u DISPLAY -u WAYLAND_DISPLAY LD_LIBRARY_PATH="$root/$lib" "$WORK/keyed_sprite" ||
+  fail "keyed_sprite"
 echo PASS
