@@ -6,16 +6,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -126,9 +131,14 @@ namespace {
 // Closes a descriptor at the end of its scope.
 class Fd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
+  explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() {
     if (fd_ >= 0) close(fd_);
+  }
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -136,39 +146,6 @@ class Fd {
 
  private:
   int fd_;
-};
-
-// Closes and removes the temporary file unless the rename took it.
-class TempFile {
- public:
-  // Hidden, and named after the file it is to replace.
-  TempFile(const std::string& folder, const std::string& name)
-      : path_(folder + "." + name + ".XXXXXX") {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    created_ = fd_ >= 0;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    // A failed mkostemp leaves some name in path_ that may be another's file.
-    if (created_ && !renamed_) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  int Close() {
-    const int r = close(fd_);
-    fd_ = -1;
-    return r;
-  }
-  void Renamed() { renamed_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool renamed_ = false;
 };
 
 // A write past a file-size limit must come back as EFBIG, to be reported,
@@ -182,6 +159,25 @@ class IgnoreFileSizeSignal {
 
  private:
   void (*old_)(int);
+};
+
+// SIGTERM and SIGINT wait while the new file takes the old one's name, so
+// that no handler and no default action runs between the two steps.
+class HoldTerminationSignals {
+ public:
+  HoldTerminationSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &held, &old_);
+  }
+  ~HoldTerminationSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HoldTerminationSignals(const HoldTerminationSignals&) = delete;
+  HoldTerminationSignals& operator=(const HoldTerminationSignals&) = delete;
+
+ private:
+  sigset_t old_;
 };
 
 void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
@@ -229,24 +225,189 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
 
 namespace {
 
-// The file that writing to `path` would reach: through a symbolic link, the
-// file it names, so that the link stays. A link that leads nowhere is
-// refused, as is a plain write through it to a folder that is not there.
-std::string WriteTarget(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) ThrowErrno(path);
-  std::string target = real;
-  std::free(real);
-  return target;
+// A file-size limit is checked before the first byte: a write that stopped
+// at the limit would leave old and new bytes mixed in a file written in place.
+void CheckFileSizeLimit(size_t size, const std::string& path) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      size > limit.rlim_cur) {
+    throw std::system_error(EFBIG, std::generic_category(), path);
+  }
 }
 
+// Extended attributes, an access ACL among them: a new file would not carry
+// them, so a file that has any is written in place.
+bool HasAttributes(int fd) {
+  return flistxattr(fd, nullptr, 0) > 0;
+}
+
+std::string ProcPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A short random name for a hidden file: short, so that it fits wherever the
+// file's own name does.
+std::string TemporaryName() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 generator(std::random_device{}());
+  std::string name = ".";
+  for (int i = 0; i < 8; ++i) name += kChars[generator() % (sizeof kChars - 1)];
+  return name + ".tmp";
+}
+
+// The hidden file of the fallback, removed by SIGTERM or SIGINT before the
+// signal goes on to whatever handled it before (a default action ends the
+// process; the platform's handler ends its dialogs).
+volatile std::sig_atomic_t g_named_armed = 0;
+int g_named_folder = -1;
+char g_named_name[32];
+struct sigaction g_old_actions[2];
+
+int SignalSlot(int sig) {
+  return sig == SIGTERM ? 0 : 1;
+}
+
+void RemoveNamedTemporary(int sig) {
+  if (g_named_armed) {
+    unlinkat(g_named_folder, g_named_name, 0);
+    g_named_armed = 0;
+  }
+  sigaction(sig, &g_old_actions[SignalSlot(sig)], nullptr);
+  raise(sig);  // delivered once this handler returns, to the handler before it
+}
+
+// The new file while it is written: unnamed (O_TMPFILE) where the file system
+// has that, so that no kill can leave it behind; elsewhere a short hidden
+// name, removed on SIGTERM and SIGINT. ZELV_NO_TMPFILE=1 forces the named
+// way, as a file system without O_TMPFILE would.
+class NewFile {
+ public:
+  // In the folder open on `folder`, with `mode` for the umask and a default
+  // ACL to work on. fd() < 0 with errno set when it cannot be made.
+  NewFile(int folder, mode_t mode) : folder_(folder) {
+    if (!EnvOn("ZELV_NO_TMPFILE")) {
+      fd_ = Fd(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      if (fd_.get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
+    }
+    MakeNamed(mode);
+  }
+  ~NewFile() { Disarm(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int fd() const { return fd_.get(); }
+
+  // Gives the written file the name `name` in its folder. `replace`: over
+  // what is there; else EEXIST when the name is taken (by anything, a
+  // dangling link included). Returns 0 or an errno value.
+  int Publish(const std::string& name, bool replace) {
+    if (fsync(fd_.get()) != 0) return errno;
+    HoldTerminationSignals hold;
+    if (named_.empty()) {
+      if (!replace) return LinkTo(name.c_str());
+      std::string temporary;
+      int error = EEXIST;
+      for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        temporary = TemporaryName();
+        error = LinkTo(temporary.c_str());
+      }
+      if (error != 0) return error;
+      if (renameat(folder_, temporary.c_str(), folder_, name.c_str()) != 0) {
+        error = errno;
+        unlinkat(folder_, temporary.c_str(), 0);
+        return error;
+      }
+      return 0;
+    }
+    // A termination signal already took the named file away.
+    if (!g_named_armed) return EINTR;
+    int result = 0;
+    if (replace) {
+      if (renameat(folder_, named_.c_str(), folder_, name.c_str()) != 0) result = errno;
+    } else if (renameat2(folder_, named_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) != 0) {
+      result = errno;
+      if (result == EINVAL || result == ENOSYS) {
+        // No such rename here: a plain one, unless the name is taken.
+        struct stat st {};
+        result = fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0   ? EEXIST
+                 : renameat(folder_, named_.c_str(), folder_, name.c_str()) != 0 ? errno
+                                                                                 : 0;
+      }
+    }
+    if (result == 0) {
+      named_.clear();
+      g_named_armed = 0;
+    }
+    return result;
+  }
+
+ private:
+  int LinkTo(const char* name) {
+    return linkat(AT_FDCWD, ProcPath(fd_.get()).c_str(), folder_, name, AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+  }
+
+  void MakeNamed(mode_t mode) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::string name = TemporaryName();
+      {
+        HoldTerminationSignals hold;
+        fd_ = Fd(openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+        if (fd_.get() < 0) {
+          if (errno == EEXIST) continue;
+          return;
+        }
+        named_ = name;
+        Arm();
+      }
+      return;
+    }
+  }
+
+  // Called with the termination signals held.
+  void Arm() {
+    std::snprintf(g_named_name, sizeof g_named_name, "%s", named_.c_str());
+    g_named_folder = folder_;
+    g_named_armed = 1;
+    struct sigaction action {};
+    action.sa_handler = RemoveNamedTemporary;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT}) {
+      struct sigaction& old = g_old_actions[SignalSlot(sig)];
+      sigaction(sig, nullptr, &old);
+      // An ignored signal (a background job's SIGINT) stays ignored.
+      if (old.sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+    }
+    armed_ = true;
+  }
+
+  void Disarm() {
+    if (!armed_) return;
+    HoldTerminationSignals hold;
+    if (g_named_armed && !named_.empty()) unlinkat(folder_, named_.c_str(), 0);
+    g_named_armed = 0;
+    for (int sig : {SIGTERM, SIGINT}) {
+      struct sigaction current {};
+      sigaction(sig, nullptr, &current);
+      if (current.sa_handler == RemoveNamedTemporary) {
+        sigaction(sig, &g_old_actions[SignalSlot(sig)], nullptr);
+      }
+    }
+    armed_ = false;
+  }
+
+  int folder_;
+  Fd fd_;
+  std::string named_;  // the fallback's name until it is published
+  bool armed_ = false;
+};
+
 // Writes `bytes` over the start of the open file and cuts it there: the
-// file keeps its owner, group, mode and every hard link.
+// file keeps its owner, group, mode, attributes and every hard link.
 void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
   // Room for the whole first, where the file system can promise it: a full
-  // disk or a size limit then leaves the old bytes as they were.
+  // disk then leaves the old bytes as they were.
   if (fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
     ThrowErrno(path);
   }
@@ -256,88 +417,187 @@ void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& 
   if (fsync(fd) != 0) ThrowErrno(path);
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The folder that holds the file open on `fd`, and its name there, from the
+// name the kernel gives the descriptor; nothing when that name no longer
+// leads to the same file (moved, removed, or in another mount namespace).
+struct Place {
+  Fd folder;
+  std::string name;
+};
+
+std::optional<Place> PlaceOf(int fd, const struct stat& st) {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(ProcPath(fd).c_str(), path.data(), path.size());
+    if (n <= 0) return std::nullopt;
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash == std::string::npos) return std::nullopt;
+  Place place{
+      Fd(open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      path.substr(slash + 1)};
+  struct stat there {};
+  if (place.folder.get() < 0 ||
+      fstatat(place.folder.get(), place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      there.st_dev != st.st_dev || there.st_ino != st.st_ino) {
+    return std::nullopt;
+  }
+  return place;
+}
+
+// Replaces the ordinary file open for writing on `fd`.
+void ReplaceOpenFile(int fd, const struct stat& old, const std::string& path,
+                     const std::vector<uint8_t>& bytes) {
+  // A new file would leave the other hard links with the old bytes, and
+  // would carry none of the attributes.
+  if (old.st_nlink > 1 || HasAttributes(fd)) return WriteInPlace(fd, bytes, path);
+  std::optional<Place> place = PlaceOf(fd, old);
+  if (!place) return WriteInPlace(fd, bytes, path);
+  NewFile fresh(place->folder.get(), 0600);
+  if (fresh.fd() < 0) {
+    // A folder the caller may not write holds files the caller may.
+    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, bytes, path);
+    ThrowErrno(path);
+  }
+  // A new file would belong to the caller (and the folder's group), or take
+  // the folder's default ACL: the file keeps its identity instead.
+  struct stat made {};
+  if (fstat(fresh.fd(), &made) != 0) ThrowErrno(path);
+  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || HasAttributes(fresh.fd())) {
+    return WriteInPlace(fd, bytes, path);
+  }
+  if (fchmod(fresh.fd(), old.st_mode & 07777) != 0) ThrowErrno(path);
+  WriteAll(fresh.fd(), bytes, path);
+  if (const int error = fresh.Publish(place->name, true)) {
+    throw std::system_error(error, std::generic_category(), path);
+  }
+}
+
+// Opens the existing file as a plain write would (O_WRONLY, links followed
+// by the kernel, with every check it makes on the way), without waiting on a
+// FIFO's other end. Only ordinary files are written.
+Fd OpenExisting(const std::string& path, int extra_flags, struct stat& st) {
+  Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags, 0666));
+  if (fd.get() < 0) return fd;
+  if (fstat(fd.get(), &st) != 0) ThrowErrno(path);
+  if (!S_ISREG(st.st_mode)) throw std::system_error(EINVAL, std::generic_category(), path);
+  return fd;
 }
 
 }  // namespace
 
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string target = WriteTarget(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  // The rename must change nothing that a plain write could not: an existing
-  // file that the caller may not write is refused as opening it would be
-  // ("Permission denied"), and it is opened without waiting on a FIFO's
-  // other end. Only ordinary files are replaced.
-  Fd existing(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (existing.get() < 0 && errno != ENOENT) ThrowErrno(path);
-  struct stat old {};
-  if (existing.get() >= 0) {
-    if (fstat(existing.get(), &old) != 0) ThrowErrno(path);
-    if (!S_ISREG(old.st_mode)) throw std::system_error(EINVAL, std::generic_category(), path);
-  }
-
   IgnoreFileSizeSignal ignore_size_signal;
-  TempFile temp(folder, name);
-  if (temp.fd() < 0) {
-    // A folder the caller may not write holds files the caller may.
-    if (existing.get() >= 0 && (errno == EACCES || errno == EPERM)) {
-      return WriteInPlace(existing.get(), bytes, path);
+  CheckFileSizeLimit(bytes.size(), path);
+  // A name that appears or goes while we work sends us round again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat st {};
+    Fd existing = OpenExisting(path, 0, st);
+    if (existing.get() >= 0) return ReplaceOpenFile(existing.get(), st, path, bytes);
+    if (errno != ENOENT) ThrowErrno(path);
+
+    // Nothing there: a new file, made whole before it gets the name. The
+    // folder is the one the name itself leads to.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Fd dir(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) ThrowErrno(path);
+    // 0666: the umask and the folder's default ACL decide, as for any new file.
+    NewFile fresh(dir.get(), 0666);
+    if (fresh.fd() < 0) ThrowErrno(path);
+    WriteAll(fresh.fd(), bytes, path);
+    const int error = fresh.Publish(name, false);
+    if (error == 0) return;
+    if (error != EEXIST) throw std::system_error(error, std::generic_category(), path);
+
+    struct stat entry {};
+    if (fstatat(dir.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode)) {
+      // A link that leads nowhere: a plain write makes the file it names,
+      // where the kernel allows that (not through another's link in a
+      // sticky folder, say).
+      existing = OpenExisting(path, O_CREAT, st);
+      if (existing.get() < 0) ThrowErrno(path);
+      return ReplaceOpenFile(existing.get(), st, path, bytes);
     }
-    ThrowErrno(path);
   }
-  if (existing.get() >= 0) {
-    // A new file would belong to the caller (and the folder's group) and
-    // leave the file's other hard links with the old bytes: the file keeps
-    // its identity instead.
-    struct stat fresh {};
-    if (fstat(temp.fd(), &fresh) != 0) ThrowErrno(path);
-    if (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid || old.st_nlink > 1) {
-      return WriteInPlace(existing.get(), bytes, path);
-    }
-  }
-  // A replaced file keeps its permissions; a new one gets what the umask allows.
-  const mode_t mode = existing.get() >= 0 ? old.st_mode & 07777 : NewFileMode();
-  if (fchmod(temp.fd(), mode) != 0) ThrowErrno(path);
-  WriteAll(temp.fd(), bytes, path);
-  // On disk before the rename, so that a crash leaves the old file or the
-  // new one, never an empty one.
-  if (fsync(temp.fd()) != 0) ThrowErrno(path);
-  if (temp.Close() != 0) ThrowErrno(path);
-  if (rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(path);
-  temp.Renamed();
+  throw std::system_error(EEXIST, std::generic_category(), path);
 }
+
+namespace {
+
+// Bytes in the well-formed UTF-8 character at `at`, 0 when the bytes there
+// are not one (a stray continuation byte, a cut or overlong sequence, a
+// surrogate, a code point past U+10FFFF).
+size_t Utf8Length(const std::string& text, size_t at) {
+  auto in = [&](size_t k, unsigned lo, unsigned hi) {
+    if (k >= text.size()) return false;
+    const auto c = static_cast<unsigned char>(text[k]);
+    return c >= lo && c <= hi;
+  };
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return in(at + 1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+    return in(at + 1, lo, hi) && in(at + 2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+    return in(at + 1, lo, hi) && in(at + 2, 0x80, 0xBF) && in(at + 3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string ConsoleText(const std::string& text, bool line_breaks) {
   static const char kHex[] = "0123456789abcdef";
+  auto escape = [&](std::string& out, unsigned char c) {
+    out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+  };
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (line_breaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out += "\r\n";
-      ++i;
-    } else if (c == '\n') {
+      i += 2;
+      continue;
+    }
+    if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
     } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F, the C1 controls, in UTF-8.
-      const auto next = static_cast<unsigned char>(text[++i]);
-      out += {'\\', 'x', 'c', '2', '\\', 'x', kHex[next >> 4], kHex[next & 15]};
-    } else {
+      escape(out, c);
+    } else if (c < 0x80) {
       out.push_back(static_cast<char>(c));
+    } else {
+      const size_t length = Utf8Length(text, i);
+      const bool c1 = c == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+      if (length == 0) {
+        // A byte that is no character: some terminals take 0x9B alone for
+        // the start of a control sequence.
+        escape(out, c);
+      } else if (c1) {
+        // U+0080 to U+009F, the C1 controls, in UTF-8.
+        escape(out, c);
+        escape(out, static_cast<unsigned char>(text[i + 1]));
+      } else {
+        out.append(text, i, length);
+      }
+      i += length == 0 ? 1 : length;
+      continue;
     }
+    ++i;
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // Called once by swatchgen's main(); the tests call the pieces directly.
 #include "module1.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -150,6 +152,17 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
   if (slash != std::string::npos) {
     folder = PathInFolder(program_folder, source_name.substr(0, slash + 1));
     pattern = source_name.substr(slash + 1);
+  }
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    // A plain name is looked up by itself: listing the folder for each of
+    // thousands of names would cost the square of their number.
+    struct stat st {};
+    if (stat(pf::JoinPath(folder, pattern).c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    // Not there, or no such name can be: no such file.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) {
+      return false;
+    }
+    throw FileError(source_name, errno);
   }
   try {
     return !pf::FindFiles(folder, pattern).empty();

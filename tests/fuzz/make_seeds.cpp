@@ -131,6 +131,19 @@ void Bitmaps(const fs::path& dir) {
   for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) Put(masks, mask, 4);
   fields.pixels.insert(fields.pixels.begin(), masks.begin(), masks.end());
   Write(dir / "bitfields_32.bmp", Bmp(fields));
+
+  // Half of a 16 x 16 picture's pixel bytes: the rest reads as index 0.
+  Bytes truncated = Bmp(Plain(40, 8, 16, 16));
+  truncated.resize(truncated.size() - 128);
+  Write(dir / "truncated_8.bmp", truncated);
+  // 1 KB that claims 5789 x 5789 pixels of 32 bits: refused before the
+  // picture is allocated.
+  Image claim = Plain(40, 32, 2, 2);
+  claim.width = 5789;
+  claim.height = 5789;
+  Bytes oversized = Bmp(claim);
+  oversized.resize(1024, 0x5A);
+  Write(dir / "oversized_claim_32.bmp", oversized);
 }
 
 void Palettes(const fs::path& dir) {

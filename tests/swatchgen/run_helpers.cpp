@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +144,14 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
       (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)) {
     throw std::runtime_error("pipe failed");
   }
+  // Made before the fork: the child only calls what a forked copy of a
+  // threaded process may.
+  std::vector<std::string> words = options.wrapper;
+  words.push_back(exe.string());
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -157,6 +167,17 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
     dup2(out, 1);
     dup2(err, 2);
     if (options.close_stdout) close(1);
+    // Before the working folder is entered, which would otherwise stay on
+    // the mount below.
+    if (options.nosymfollow) {
+      const char* folder = options.nosymfollow->c_str();
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_NOSYMFOLLOW, nullptr) != 0) {
+        _exit(kNoMountNamespace);
+      }
+    }
     if (chdir(options.cwd ? options.cwd->c_str() : "/") != 0) _exit(121);
     if (options.file_size_limit) {
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -180,7 +201,8 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
     }
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   RunResult result;

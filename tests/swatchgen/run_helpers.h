@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_files.h"
@@ -69,7 +70,20 @@ struct RunOptions {
   // When not 0: standard input stays open and empty, and this signal is sent
   // once the console input box has shown its prompt.
   int signal_at_prompt = 0;
+  // Operands: the program runs with these file names instead of its dialogs.
+  std::vector<std::string> args;
+  // A command that runs the program (strace and its options, say).
+  std::vector<std::string> wrapper;
+  // Extra environment for the program.
+  std::vector<std::pair<std::string, std::string>> env;
+  // When set: in a mount namespace of its own, this folder is bound onto
+  // itself with nosymfollow, so that the kernel refuses to follow any link
+  // in it. A run that cannot set that up (not root, an old kernel) exits
+  // with kNoMountNamespace without starting the program.
+  std::optional<fs::path> nosymfollow;
 };
+
+constexpr int kNoMountNamespace = 124;
 
 // The user "nobody" and its group, to act as a second user when the tests
 // run as root; nothing otherwise.

@@ -1,14 +1,22 @@
 // Whole runs of the real swatchgen executable through its console dialogs:
 // the prompt and default name, each refusal, the success message, the bytes
 // written and how the palette file replaces an old one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "run_helpers.h"
@@ -507,6 +515,362 @@ TEST(SwatchgenRun, UnreachableDisplayFallsBackToTheConsole) {
   EXPECT_EQ(r.out, Created("test.pal"));
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.starts_with(Prompt(dir.path(), "test.bmp"))) << r.err;
+}
+
+namespace odd {
+
+// The standard output of a shell command; empty when it fails.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+bool Have(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Acl(const fs::path& file) {
+  return Output("getfacl --omit-header -- '" + file.string() + "' 2>/dev/null");
+}
+
+std::string Note(const fs::path& file) {
+  char value[64];
+  const ssize_t n = getxattr(file.c_str(), "user.note", value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+
+// A file's bytes; none when it is not there (so that a case goes on to its
+// other checks).
+Bytes Contents(const fs::path& file) {
+  return fs::exists(file) ? ReadFile(file) : Bytes();
+}
+
+std::string Failed(const std::string& name, int code) {
+  return "swatchgen: " + name + ": " + std::strerror(code) + "\n";
+}
+
+// strace options that send `sig` to the program once its first fsync is
+// done: the new file's bytes are on disk and it has not yet taken the name.
+std::vector<std::string> SignalAfterFsync(const char* sig) {
+  return {"strace",
+          "-o",
+          "/dev/null",
+          "-e",
+          "trace=fsync",
+          "-e",
+          std::string("inject=fsync:signal=") + sig};
+}
+
+std::string NeedsRoot() {
+  return geteuid() == 0 ? "" : "needs root";
+}
+
+std::string NeedsTools(std::initializer_list<const char*> tools) {
+  for (const char* tool : tools) {
+    if (!Have(tool)) return std::string("needs ") + tool;
+  }
+  return "";
+}
+
+}  // namespace odd
+
+// What a hostile folder, an odd file system or a long list of names must not
+// make the program do: it changes exactly what a plain open(O_WRONLY |
+// O_CREAT) and write by the same user could change, leaves no temporary file
+// behind, scales with the number of names and shows no raw byte that a
+// terminal could take for a control. Each case runs the program on operands
+// in a fresh folder (its working folder), with the old palette file a.pal
+// (3000 bytes of 0xEE) beside a.bmp unless it says otherwise.
+TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
+  using odd::Failed;
+  struct Case {
+    const char* name;
+    // Why the case cannot run here; empty when it can.
+    std::function<std::string(const fs::path& dir)> needs;
+    std::function<void(const fs::path& dir, RunOptions& options)> set_up;
+    // Checks the run; returns why it could not be judged (empty when it was).
+    std::function<std::string(const fs::path& dir, const RunResult& r)> check;
+  };
+  const Bytes old(3000, 0xEE);
+  const Bytes fresh = ExpectedPaletteFile(MakeBmp({}));
+  const std::string n250(246, 'n'), m250(246, 'm');
+  std::string acl_before;
+  auto untouched = [&](const fs::path& dir) {
+    EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
+  };
+  auto killed_cleanly = [&](const fs::path& dir, const RunResult& r) {
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    untouched(dir);
+    return std::string();
+  };
+
+  const Case cases[] = {
+      {"1: another's link in a sticky folder, to a root-only file",
+       [](const fs::path&) -> std::string {
+         if (!SecondUser()) return "needs root and the user nobody";
+         if (odd::Output("cat /proc/sys/fs/protected_symlinks") != "1\n") {
+           return "needs fs.protected_symlinks=1";
+         }
+         return "";
+       },
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::create_directory(dir / "private");
+         chmod((dir / "private").c_str(), 0700);
+         WriteFile(dir / "private" / "secret", old);
+         chmod((dir / "private" / "secret").c_str(), 0600);
+         fs::remove(dir / "a.pal");
+         fs::create_symlink(dir / "private" / "secret", dir / "a.pal");
+         ASSERT_EQ(lchown((dir / "a.pal").c_str(), SecondUser()->uid, SecondUser()->gid), 0);
+         chmod(dir.c_str(), 01777);
+         options.args = {"a.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         // As `echo x > a.pal` is refused.
+         EXPECT_EQ(r.err, Failed("a.pal", EACCES));
+         EXPECT_EQ(r.status, 1);
+         EXPECT_EQ(odd::Contents(dir / "private" / "secret"), old);
+         EXPECT_TRUE(fs::is_symlink(dir / "a.pal"));
+         return std::string();
+       }},
+      {"1: a link on a mount that follows none", [](const fs::path&) { return odd::NeedsRoot(); },
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::create_directory(dir / "private");
+         WriteFile(dir / "private" / "secret", old);
+         fs::remove(dir / "a.pal");
+         fs::create_symlink("private/secret", dir / "a.pal");
+         options.nosymfollow = dir;
+         options.args = {"a.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         if (r.status == kNoMountNamespace) return std::string("cannot mount with nosymfollow");
+         EXPECT_EQ(r.err, Failed("a.pal", ELOOP));
+         EXPECT_EQ(r.status, 1);
+         EXPECT_EQ(odd::Contents(dir / "private" / "secret"), old);
+         return std::string();
+       }},
+      {"2: a file-size limit below the write, file written in place", nullptr,
+       [&](const fs::path& dir, RunOptions& options) {
+         WriteFile(dir / "a.pal", Bytes(2048, 0xEE));
+         fs::create_hard_link(dir / "a.pal", dir / "b.pal");
+         options.file_size_limit = 1024;
+         options.args = {"a.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.err, Failed("a.pal", EFBIG));
+         EXPECT_EQ(r.status, 1);
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), Bytes(2048, 0xEE));
+         return std::string();
+       }},
+      {"3: an ACL and an extended attribute stay",
+       [](const fs::path& dir) -> std::string {
+         const std::string tools = odd::NeedsTools({"setfacl", "getfacl"});
+         if (!tools.empty()) return tools;
+         const fs::path probe = dir / "probe";
+         WriteFile(probe, {});
+         const bool ok =
+             setxattr(probe.c_str(), "user.note", "x", 1, 0) == 0 &&
+             std::system(("setfacl -m u:65534:rw '" + probe.string() + "'").c_str()) == 0;
+         fs::remove(probe);
+         return ok ? "" : "needs a file system with ACLs and user attributes";
+       },
+       [&](const fs::path& dir, RunOptions& options) {
+         chmod((dir / "a.pal").c_str(), 0640);
+         ASSERT_EQ(
+             std::system(("setfacl -m u:65534:rw '" + (dir / "a.pal").string() + "'").c_str()), 0);
+         ASSERT_EQ(setxattr((dir / "a.pal").c_str(), "user.note", "kept", 4, 0), 0);
+         acl_before = odd::Acl(dir / "a.pal");
+         ASSERT_NE(acl_before.find("mask::rw-"), std::string::npos) << acl_before;
+         options.args = {"a.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
+         // The group's entry stays r--: no mask copied into the group bits.
+         EXPECT_EQ(odd::Acl(dir / "a.pal"), acl_before);
+         EXPECT_EQ(odd::Note(dir / "a.pal"), "kept");
+         return std::string();
+       }},
+      {"4: a new file gets what the folder's default ACL gives a plain create",
+       [](const fs::path& dir) -> std::string {
+         const std::string tools = odd::NeedsTools({"setfacl", "getfacl"});
+         if (!tools.empty()) return tools;
+         return std::system(("setfacl -d -m u:65534:rw '" + dir.string() + "'").c_str()) == 0
+                    ? ""
+                    : "needs a file system with ACLs";
+       },
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::remove(dir / "a.pal");
+         ASSERT_EQ(std::system(("setfacl -d -m u:65534:rw '" + dir.string() + "'").c_str()), 0);
+         options.args = {"a.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
+         const int plain = open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+         EXPECT_GE(plain, 0);
+         close(plain);
+         EXPECT_EQ(odd::Acl(dir / "a.pal"), odd::Acl(dir / "plain"));
+         EXPECT_NE(odd::Acl(dir / "a.pal").find("mask::rw-"), std::string::npos)
+             << odd::Acl(dir / "a.pal");
+         struct stat made {
+         }, plain_stat{};
+         EXPECT_EQ(stat((dir / "a.pal").c_str(), &made), 0);
+         EXPECT_EQ(stat((dir / "plain").c_str(), &plain_stat), 0);
+         EXPECT_EQ(made.st_mode, plain_stat.st_mode);
+         return std::string();
+       }},
+      {"5: names of 250 bytes, one replacing an old file", nullptr,
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::remove(dir / "a.pal");
+         fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
+         WriteFile(dir / (n250 + ".pal"), old);
+         WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
+         options.args = {n250 + ".bmp", m250 + ".bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
+         EXPECT_EQ(Listing(dir).size(), 4u);
+         return std::string();
+       }},
+      {"5: names of 250 bytes, without O_TMPFILE", nullptr,
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::remove(dir / "a.pal");
+         fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
+         WriteFile(dir / (n250 + ".pal"), old);
+         WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
+         options.args = {n250 + ".bmp", m250 + ".bmp"};
+         options.env = {{"ZELV_NO_TMPFILE", "1"}};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
+         EXPECT_EQ(Listing(dir).size(), 4u);
+         return std::string();
+       }},
+      {"6: SIGTERM once the new bytes are on disk",
+       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [&](const fs::path&, RunOptions& options) {
+         options.wrapper = odd::SignalAfterFsync("SIGTERM");
+         options.args = {"a.bmp"};
+       },
+       killed_cleanly},
+      {"6: SIGTERM once the new bytes are on disk, without O_TMPFILE",
+       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [&](const fs::path&, RunOptions& options) {
+         options.wrapper = odd::SignalAfterFsync("SIGTERM");
+         options.env = {{"ZELV_NO_TMPFILE", "1"}};
+         options.args = {"a.bmp"};
+       },
+       killed_cleanly},
+      {"6: SIGINT once the new bytes are on disk, without O_TMPFILE",
+       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [&](const fs::path&, RunOptions& options) {
+         options.wrapper = odd::SignalAfterFsync("SIGINT");
+         options.env = {{"ZELV_NO_TMPFILE", "1"}};
+         options.args = {"a.bmp"};
+       },
+       killed_cleanly},
+      {"6: SIGTERM in the dialog's run, without O_TMPFILE",
+       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [&](const fs::path&, RunOptions& options) {
+         // The platform's own handler then ends the run: no message box.
+         options.wrapper = odd::SignalAfterFsync("SIGTERM");
+         options.env = {{"ZELV_NO_TMPFILE", "1"}};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.status, 1);
+         EXPECT_EQ(r.out, "");
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
+         EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
+         return std::string();
+       }},
+      {"7: 200 names and a pattern read the folder once",
+       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [&](const fs::path& dir, RunOptions& options) {
+         fs::remove(dir / "a.pal");
+         options.args.push_back("a.bmp");
+         for (int i = 0; i < 200; ++i) {
+           const std::string name = "s" + std::to_string(i) + ".bmp";
+           WriteFile(dir / name, MakeBmp({}));
+           options.args.push_back(name);
+         }
+         options.args.push_back("s1*.bmp");
+         options.wrapper = {"strace", "-o",
+                            (dir.parent_path() / (dir.filename().string() + ".trace")).string(),
+                            "-e", "trace=getdents64"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
+         const std::string calls = test_support::ReadText(trace);
+         fs::remove(trace);
+         // Only the pattern's existence test fails, at its opening.
+         EXPECT_EQ(r.err, Failed("s1*.bmp", ENOENT));
+         EXPECT_EQ(r.status, 1);
+         EXPECT_EQ(odd::Contents(dir / "s199.pal"), fresh);
+         // One listing: the reads that fill the buffer, then the one that
+         // finds the end.
+         EXPECT_LE(std::count(calls.begin(), calls.end(), '\n'), 4) << calls;
+         return std::string();
+       }},
+      {"8: invalid UTF-8 in a name is escaped, valid UTF-8 is not", nullptr,
+       [&](const fs::path&, RunOptions& options) {
+         options.args = {
+             "a\x9b"
+             "6n.bmp",
+             "\xe6\x97.bmp", "\xed\xa0\x80.bmp", "日本\xc3\xa9.bmp"};
+       },
+       [&](const fs::path& dir, const RunResult& r) {
+         auto missing = [](const std::string& name) {
+           return "swatchgen: ファイル名 " + name + " のファイルが存在しません\n";
+         };
+         EXPECT_EQ(r.err, missing("a\\x9b6n.bmp") + missing("\\xe6\\x97.bmp") +
+                              missing("\\xed\\xa0\\x80.bmp") + missing("日本é.bmp"));
+         EXPECT_EQ(r.status, 1);
+         untouched(dir);
+         return std::string();
+       }},
+  };
+
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.path() / "a.bmp", MakeBmp({}));
+    WriteFile(dir.path() / "a.pal", old);
+    const std::string missing = c.needs ? c.needs(dir.path()) : "";
+    if (!missing.empty()) {
+      skipped.push_back(std::string(c.name) + " (" + missing + ")");
+      continue;
+    }
+    RunOptions options;
+    options.cwd = dir.path();
+    c.set_up(dir.path(), options);
+    if (!options.wrapper.empty()) {
+      // LeakSanitizer cannot work under ptrace (a sanitized build).
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.env.push_back(
+          {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+    }
+    const RunResult r = RunSwatchgen(dir.path(), options.args.empty() ? "a.bmp\n" : "", options);
+    const std::string unjudged = c.check(dir.path(), r);
+    if (!unjudged.empty()) skipped.push_back(std::string(c.name) + " (" + unjudged + ")");
+  }
+  if (!skipped.empty()) {
+    std::string list;
+    for (const std::string& s : skipped) list += "\n  " + s;
+    GTEST_SKIP() << skipped.size() << " cases could not run here:" << list;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -24,6 +26,32 @@ std::vector<uint32_t> Colors() {
   std::vector<uint32_t> colors(256);
   for (uint32_t i = 0; i < 256; ++i) colors[i] = (i << 16) | ((i * 3 & 0xFF) << 8) | (255 - i);
   return colors;
+}
+
+// An 8-bit run-length (RLE8) picture with the codes `codes`.
+std::vector<uint8_t> RunLength8(int width, int height, const std::vector<uint8_t>& codes) {
+  std::vector<uint8_t> b = zelv_test::Bmp8(width, 1, Colors(), std::vector<uint8_t>(width, 0));
+  b.resize(1078);
+  b.insert(b.end(), codes.begin(), codes.end());
+  zelv_test::Put32(b, 2, static_cast<uint32_t>(b.size()));
+  zelv_test::Put32(b, 22, static_cast<uint32_t>(height));
+  zelv_test::Put32(b, 30, 1);  // BI_RLE8
+  zelv_test::Put32(b, 34, static_cast<uint32_t>(codes.size()));
+  return b;
+}
+
+// Leaves freed blocks of `size` bytes full of 0xA5 on the heap, where the
+// next allocation of that size is likely to land: pixels that the reader
+// never wrote would then show as 0xA5 rather than as a lucky 0.
+void DirtyHeap(std::size_t size) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8; ++i) {
+    void* p = std::malloc(size);
+    if (!p) break;
+    std::memset(p, 0xA5, size);
+    blocks.push_back(p);
+  }
+  for (void* p : blocks) std::free(p);
 }
 
 TEST(BitmapTest, EightBitPictureKeepsItsIndicesRowsAndColourTable) {
@@ -75,6 +103,17 @@ TEST(BitmapTest, BrokenImagesGiveNoHandle) {
   std::vector<uint8_t> huge = good;
   zelv_test::Put32(huge, 18, 1000000);
   zelv_test::Put32(huge, 22, 1000000);
+  // 1 KB that claims 5789 x 5789 pixels: the decoder would allocate 134 MB
+  // and read next to nothing into them.
+  std::vector<uint8_t> small_claim = zelv_test::Bmp32(4, 4, std::vector<uint32_t>(16, 0x123456));
+  small_claim.resize(1024);
+  zelv_test::Put32(small_claim, 18, 5789);
+  zelv_test::Put32(small_claim, 22, 5789);
+  // A third of a 16 x 16 picture's pixel bytes.
+  std::vector<uint8_t> third = zelv_test::Bmp8(16, 16, Colors(), std::vector<uint8_t>(256, 9));
+  third.resize(1078 + 85);
+  // Run-length codes that could fill 64 pixels at most, for 1000 x 1000.
+  std::vector<uint8_t> runs = RunLength8(1000, 1000, {255, 3, 0, 1});
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -83,6 +122,9 @@ TEST(BitmapTest, BrokenImagesGiveNoHandle) {
                         {"header only", header_only},
                         {"7 bits per pixel", bad_depth},
                         {"10^12 pixels declared", huge},
+                        {"1 KB claiming 5789 x 5789 pixels", small_claim},
+                        {"a third of the pixel bytes", third},
+                        {"four run-length bytes for a million pixels", runs},
                         {"two bytes", {'B', 'M'}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,6 +137,83 @@ TEST(BitmapTest, BrokenImagesGiveNoHandle) {
   EXPECT_FALSE(pf::GetBitmap(12345, &info));
   const pf::Handle h = pf::LoadBitmapFromBmp(good.data(), good.size());
   EXPECT_FALSE(pf::GetBitmap(h, nullptr));
+  pf::DeleteBitmap(h);
+}
+
+// Pixel data that ends early, or run-length codes that skip pixels: what the
+// file lacks reads as index 0 (black in a 32-bit picture), the same on every
+// load, never as whatever the heap held.
+TEST(BitmapTest, MissingPixelDataReadsAsIndexZero) {
+  std::vector<uint8_t> picture(256);
+  for (int i = 0; i < 256; ++i) picture[i] = static_cast<uint8_t>(1 + i % 254);
+  // Stored bottom row first: half the bytes are the bottom eight rows.
+  std::vector<uint8_t> half = zelv_test::Bmp8(16, 16, Colors(), picture);
+  half.resize(1078 + 128);
+  std::vector<uint8_t> half_expected = picture;
+  std::fill(half_expected.begin(), half_expected.begin() + 128, 0);
+  // 5 x 3 (rows of 8 bytes), cut two bytes into its top row.
+  std::vector<uint8_t> cut_row = zelv_test::Bmp8(5, 3, Colors(), kPixels);
+  cut_row.resize(1078 + 16 + 2);
+  const std::vector<uint8_t> cut_row_expected = {1, 2,  0,  0,  0,  6,  7,  8,
+                                                 9, 10, 11, 12, 13, 14, 200};
+  // A run of two 5s in the bottom row, then the end of the picture.
+  const std::vector<uint8_t> early_end = RunLength8(4, 2, {2, 5, 0, 1});
+  const std::vector<uint8_t> early_end_expected = {0, 0, 0, 0, 5, 5, 0, 0};
+  // A jump of one column and one row, then a run of one 8; the codes stop
+  // after the count of a last run.
+  const std::vector<uint8_t> jump = RunLength8(4, 2, {0, 2, 1, 1, 1, 8, 3});
+  const std::vector<uint8_t> jump_expected = {0, 8, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int width, height;
+    std::vector<uint8_t> indices;  // top row first
+  };
+  const Case cases[] = {
+      {"16 x 16 with half its pixel bytes", half, 16, 16, half_expected},
+      {"cut inside a row", cut_row, 5, 3, cut_row_expected},
+      {"run-length codes that end early", early_end, 4, 2, early_end_expected},
+      {"run-length jump, codes cut short", jump, 4, 2, jump_expected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int load = 0; load < 2; ++load) {
+      DirtyHeap(static_cast<std::size_t>((c.width + 3) / 4 * 4 * c.height));
+      const pf::Handle h = pf::LoadBitmapFromBmp(c.bytes.data(), c.bytes.size());
+      ASSERT_NE(h, 0);
+      pf::BitmapInfo info;
+      ASSERT_TRUE(pf::GetBitmap(h, &info));
+      ASSERT_EQ(info.bits_per_pixel, 8);
+      ASSERT_EQ(info.width, c.width);
+      ASSERT_EQ(info.height, c.height);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          EXPECT_EQ(info.bits[y * info.pitch + x], c.indices[y * c.width + x])
+              << "x " << x << ", y " << y;
+        }
+      }
+      pf::DeleteBitmap(h);
+    }
+  }
+
+  // A 32-bit picture with half its rows: the missing ones are opaque black.
+  std::vector<uint32_t> colours(4 * 4);
+  for (int i = 0; i < 16; ++i) colours[i] = 0x102030u * static_cast<uint32_t>(i + 1);
+  std::vector<uint8_t> deep = zelv_test::Bmp32(4, 4, colours);
+  deep.resize(54 + 2 * 16);
+  DirtyHeap(4 * 4 * 4);
+  const pf::Handle h = pf::LoadBitmapFromBmp(deep.data(), deep.size());
+  ASSERT_NE(h, 0);
+  pf::BitmapInfo info;
+  ASSERT_TRUE(pf::GetBitmap(h, &info));
+  ASSERT_EQ(info.bits_per_pixel, 32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, info.bits + y * info.pitch + x * 4, 4);
+      EXPECT_EQ(pixel & 0xFFFFFF, y < 2 ? 0u : colours[y * 4 + x] & 0xFFFFFF) << x << "," << y;
+    }
+  }
   pf::DeleteBitmap(h);
 }
 
