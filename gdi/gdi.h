@@ -1,16 +1,17 @@
 // The GDI-like text layer, libzgdi.so: fonts through fontconfig and FreeType,
 // Shift-JIS text drawn without anti-aliasing on 8-bit surfaces.
-// The programs reach the seven drawing routines of gdi_routines.inc by name
-// through the binding; the graphics library makes and frees device contexts
-// with ZgCreateSurfaceDC and ZgDeleteSurfaceDC, and draws UTF-8 text with
-// ZgDrawTextUtf8. Included by every gdi_*.cpp
-// that defines an exported routine: the definitions get their C linkage and
-// visibility from here. Every handle is checked; a stale or foreign one fails.
+// Its public routines are declared with their meanings in zelv_gdi.h (and
+// listed for the binding in gdi_routines.inc); the graphics library makes
+// and frees device contexts, and draws UTF-8 text, with the routines below
+// (not part of the public text routines). Included by every
+// gdi_*.cpp that defines an exported routine: the definitions get their C
+// linkage and visibility from here. Every handle is checked; a stale or
+// foreign one fails.
 #pragma once
 
 #include <cstdint>
 
-#define ZG_EXPORT extern "C" __attribute__((visibility("default")))
+#include "zelv_gdi.h"
 
 // A device context that draws on an 8-bit surface. `palette` is 256 entries
 // of red, green, blue, flags, read at each drawing call, so colours always
@@ -32,7 +33,3 @@ constexpr int32_t kMaxTextSize = 1000;
 ZG_EXPORT int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                  int32_t x, int32_t y, const char* utf8, uint8_t index,
                                  const char* face, int32_t size);
-
-#define ZV_ROUTINE(ret, name, params, args) ZG_EXPORT ret name params;
-#include "gdi_routines.inc"
-#undef ZV_ROUTINE

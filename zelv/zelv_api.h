@@ -1,307 +1,200 @@
-// libzelv.so, the software 256-colour graphics library: the routines it
-// exports and what they mean. Included by every zelv/*.cpp (definitions get
-// their C linkage and visibility from here), by the library's tests, and by
-// any C or C++ caller that links the library itself. It needs only its two
-// neighbours: zelv_types.h and the routine list zelv_routines.inc, installed
-// with it as <zelv/...> (pkg-config zelv, or CMake's Zelv::zelv).
+// zelv - a 256-colour software graphics library for C and C++
 //
-// Surfaces
-//   Surfaces are numbered 0-255. Surface 0 is the back buffer that ZVInit
-//   makes, 640 x 480 unless a window of ZVCreateWindow asks for another size; the others are made
-//   by ZVCreateSurface or ZVCreateSprite (1 to 16384 pixels a side, at most 1 GiB of pixels for all
-//   surfaces together); surface 0 cannot be re-made or deleted. Pixels are palette indices, one
-//   byte each, rows `pitch` bytes apart (the pitch may exceed the width). All surfaces share the
-//   one palette in force: 256 entries of red, green, blue, flags. ZVGetPixelFormat returns 8, the
-//   bits per pixel of every surface.
-//   ZVDuplicateSurface(dst, src) makes surface dst (not 0, not src) anew as a
-//   copy of surface src: size, pixels, colour key and clip rectangle.
-//   ZVFillMemory(surface, index) fills the whole surface with palette index
-//   0-255, clip rectangle or not.
+// libzelv draws 8-bit pictures in memory, a byte per pixel, and shows them
+// in a window through one palette of 256 colours: rectangle copies with a
+// transparent colour, scaling, clip rectangles, palette animation, blends
+// and rotation, and text. Include <zelv/zelv_api.h> and build with
+// `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
+// target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
+// made, as this one is, from the comments beside its declaration in the
+// header.
 //
-// Memory modes
-//   ZVSetMemoryMode(mode) chooses where surfaces made from then on live:
-//   those made in ZV_MEMORY_VIDEO (0, in force after ZVInit) lose their
-//   pixels with the display (see lost surfaces below); those made in
-//   ZV_MEMORY_SYSTEM (1) keep them, and ZVRestore does not count them.
-//   Surface 0 is never lost. ZVGetMemoryMode returns the mode in force.
+// SURFACES
+// A surface is a picture of palette indices, one byte per pixel, named by a
+// number from 0 to 255. Surface 0 is the back buffer: 640 x 480 pixels (or
+// the size of a window made by ZVCreateWindow), made by ZVInit, presented by
+// ZVUpdate, never deleted. Surfaces 1 to 255 are
+// yours: ZVCreateSurface makes an empty one, ZVCreateSprite one from a
+// bitmap, ZVDuplicateSurface a copy; each side 1 to 16384 pixels, at most
+// 1 GiB of pixels for all of them together. Making a surface that exists
+// replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the
+// width (ZVGetSurfacePtr tells both).
 //
-// Start and end
-//   ZVInit(mode, window) makes surface 0 (cleared to index 0) and the default
-//   palette, sets the matched colour to 0 and attaches the display to
-//   `window`, which is one of:
-//     0            a headless display: every routine works, and ZVUpdate
-//                  produces the presented frame without showing it; surface
-//                  0 is 640 x 480;
-//     a handle from ZVCreateWindow: surface 0 takes the window's picture
-//                  size;
-//     a form of the platform layer (the demo's, by its handle): 640 x 480.
-//   Anything else (an X11 window id, another toolkit's window) is
-//   ZV_ERR_DISPLAY, and ZVGetError says why. Mode ZV_FULLSCREEN (2): the
-//   window covers its screen and shows the picture scaled by the largest
-//   whole factor that fits, centred on black. Mode ZV_WINDOWED (1): a form
-//   shows it in a client area of its size; a window of ZVCreateWindow scales
-//   it by a whole factor (see ZVCreateWindow). ZELV_WINDOWED=1 in the
-//   environment turns mode 2 into mode 1. ZVEnd frees everything and
-//   detaches from the window (closing it when ZVInitWindow made it). Any
-//   call before ZVInit or after ZVEnd returns an error, except the host
-//   routines below that need no ZVInit.
+// THE PALETTE AND COLOUR VALUES
+// All surfaces share the palette in force: 256 entries of red, green, blue
+// and flags (ZVPaletteEntry). ZVInit sets the default palette; ZVSetPalette
+// loads one from a palette file; ZVSetPaletteEntries changes entries. A
+// change shows at once, as on a 256-colour display: what is on the screen
+// is shown again through the new colours, without a new frame. Palette
+// animation costs no redrawing.
+//
+// Where a routine takes a colour rather than an index, it is a colour value
+// 0x00BBGGRR: red in the low byte, then green, then blue (0x0000FF is red,
+// 0xFF00FF magenta); the top byte is ignored. The library turns it into the
+// index of the nearest palette entry (ZVColorMatch).
 //
 // The default palette (flags 0):
-//     0-15   the 16 system colours: black, maroon, green, olive, navy,
-//            purple, teal, silver (192), grey (128), red, lime, yellow,
-//            blue, fuchsia, aqua, white
-//    16-231  a 6 x 6 x 6 colour cube, index 16 + 36 r + 6 g + b, each of
-//            r, g, b 0-5 standing for the level 51 times itself
-//   232-255  24 greys, level 8 + 10 i for i = 0-23 (8 to 238)
+//     0-15     the 16 system colours: black, maroon, green, olive, navy,
+//              purple, teal, silver (192), grey (128), red, lime, yellow,
+//              blue, fuchsia, aqua, white
+//     16-231   a 6 x 6 x 6 colour cube: index 16 + 36 r + 6 g + b, each of
+//              r, g, b from 0 to 5 standing for the level 51 times itself
+//     232-255  24 greys, level 8 + 10 i for i from 0 to 23 (8 to 238)
 //
-// Palette
-//   ZVSetPalette(path): path in UTF-8. Accepts an ordinary file (anything
-//   else, a FIFO or a device, is refused at once) that starts with "BM",
-//   has 8 bits per pixel (bytes 28-29) and at least 1078 bytes, and takes its
-//   256 colour entries from bytes 54-1077 (blue, green, red, reserved; flags
-//   become 0) whatever the header's colour count or header size say. Anything
-//   else leaves the palette unchanged and returns an error.
-//   ZVGetPaletteEntries / ZVSetPaletteEntries copy `count` entries from
-//   `first`; a range outside 0-255 is refused. Every change of the palette
-//   in force shows at once, as on a 256-colour display: the last presented
-//   frame is presented again through the new entries before the window
-//   system's next turn (the next yield, or before the event loop waits),
-//   unless a ZVUpdate comes first and shows them with its frame; every later
-//   present or repaint goes through them. ZVGetPalettePtr gives the 256
-//   entries in force; writes through it show at the next ZVUpdate.
+// COLOUR KEYS
+// A surface may have a colour key: one palette index that its copies skip,
+// so that a sprite's background lets through what lies under it
+// (ZVSetColorKey). ZVBitBlt honours it when its flags are 0; the effect blits
+// always do; ZVStretchBlt never does.
 //
-// Colours
-//   Colour values are 0x00BBGGRR (red in the low byte; the top byte is
-//   ignored). ZVColorMatch(rgb) returns the index of the nearest palette
-//   colour (squared distance over red, green and blue; the lowest index on a
-//   tie) and remembers it as the "matched colour". ZVClear(surface, rgb,
-//   flag) fills the whole surface, clip rectangle or not, with the index
-//   nearest to rgb; the flag has no effect.
+// CLIPPING
+// Each surface has a clip rectangle, the whole surface until ZVSetClipRect
+// narrows it: left and top inclusive, right and bottom exclusive. Every blit
+// is cut to the destination's clip rectangle and to both surfaces' bounds
+// before a pixel moves, so any rectangle is safe to pass; a blit within one
+// surface behaves as if the source were copied first. ZVClear and
+// ZVFillMemory fill the whole surface, clip rectangle or not.
 //
-// Colour keys
-//   ZVSetColorKey(surface, key): key 0-255 is that index; -1 is the matched
-//   colour at the time of the call. A surface has no key until one is set.
-//   ZVGetColorKey(surface) returns the key index 0-255 (a key set as -1 reads
-//   back as the index it stood for), or ZV_ERR_NO_KEY when it has none.
+// PRESENTING AND LOST SURFACES
+// ZVInit(mode, window) attaches the library to a window; ZVUpdate converts
+// surface 0 through the palette into the window's picture. Full screen, the
+// picture is scaled by the largest whole factor that fits the screen and
+// centred on black; in a window it is shown at its size. Window 0 gives a
+// headless library: everything works and nothing is shown, for tests and
+// tools.
 //
-// Bitmaps
-//   ZVCreateSprite(n, bitmap, w, h) makes surface n of w x h and copies the
-//   bitmap into it; ZVCopyBitmap(n, bitmap) copies it into the existing
-//   surface n. Both copy the part that overlaps the surface, from the top-left
-//   corner; the rest of a new surface is index 0. Each bitmap colour (from
-//   the bitmap's own colour table, or the pixel's colour for 32-bit bitmaps)
-//   becomes the nearest entry of the palette in force; an 8-bit bitmap's
-//   colour that equals the palette entry of the same index keeps its index.
+// When the window is hidden or minimised and shown again, or the screen
+// changes, surfaces made in video memory (ZVSetMemoryMode, the default)
+// lose their pixels, as they would on a graphics card; colour keys, clip
+// rectangles and the palette stay. ZVRestore, called once per frame, says
+// how many were lost, so that the program draws them again. Surface 0 is
+// never lost.
 //
-// Blits
-//   ZVBitBlt(dst, x, y, w, h, src, sx, sy, flags): flags 0 honours the
-//   source surface's colour key (keyed pixels are skipped); any other value
-//   copies every pixel. ZVStretchBlt(dst, x, y, w, h, src, sx, sy, sw, sh,
-//   flag) scales by nearest neighbour (destination pixel i takes source pixel
-//   floor((2i + 1) sw / 2w)) and copies every pixel, keyed or not; the flag
-//   asks to wait for completion and has no effect here. Negative sizes are
-//   errors; a zero size draws nothing.
-//   Clip rectangles: left and top inclusive, right and bottom exclusive,
-//   intersected with the surface; an empty one lets nothing through.
-//   ZVResetClipRect makes it the whole surface again; ZVCopyClipRect(dst,
-//   src) gives dst the clip rectangle of src, as ZVSetClipRect would with its
-//   four sides. Every blit is clipped against the destination's bounds and clip rectangle and the
-//   source's bounds before any pixel moves; a blit within one surface behaves as if the source were
-//   copied first.
+// EFFECTS
+// Between ZVEffectPrepare(surface) and ZVEffectEnd, the effect blits draw on
+// that one surface: ZVEffectTableBlt through a table of 256 indices,
+// ZVEffectHalfBlt and ZVEffectAddBlt blending each source pixel with the
+// one under it (the average and the sum of their colours, taken to the
+// nearest palette entry), and ZVEffectRotateBlt turning a rectangle by whole
+// degrees. The two blends look their pairs up in a 256 x 256 table made for
+// the palette in force: building it costs about 1.5 ms, at the first blend
+// of its kind after a palette change.
 //
-// Effects
-//   ZVEffectPrepare(surface) starts the effect blits for drawing on
-//   `surface` and builds their colour tables from the palette in force;
-//   ZVEffectEnd ends them. Between the two the effect blits draw on that
-//   surface only (another destination is ZV_ERR_BAD_SURFACE); outside, they
-//   return ZV_ERR_NOT_PREPARED. A second ZVEffectPrepare before ZVEffectEnd
-//   is ZV_ERR_BUSY; ZVEffectEnd without one is ZV_ERR_BAD_ARGUMENT.
-//   Every effect blit skips the source's keyed pixels, is clipped as the
-//   blits above are, and within one surface reads the old pixels.
-//   ZVEffectTableBlt(dst, x, y, w, h, src, sx, sy, table) copies as ZVBitBlt
-//   does, each source index i written as table[i] (256 bytes; null is
-//   refused).
-//   ZVEffectHalfBlt and ZVEffectAddBlt (the arguments of ZVBitBlt without
-//   flags) write, for source index s over destination index d, the palette
-//   entry nearest (as ZVColorMatch finds it) to the average of their colours
-//   (red, green and blue each the two values' sum halved, rounded down) or
-//   to their sum (each channel at most 255). They look each pair up in a
-//   256 x 256 table, rebuilt at the next such blit whenever the palette in
-//   force has changed, by any routine or through ZVGetPalettePtr; a rebuild
-//   costs some milliseconds.
-//   ZVEffectRotateBlt(dst, x, y, src, sx, sy, w, h, angle) turns the w x h
-//   source rectangle at (sx, sy) by `angle` degrees clockwise (as seen, y
-//   down) about its centre and draws it centred on the centre of the
-//   rectangle (x, y, w, h); corners may reach beyond that rectangle. A
-//   destination pixel whose centre, turned back, falls inside the source
-//   rectangle and the source surface takes the source pixel it falls in
-//   (nearest sampling). Sines and cosines are taken in steps of 1/65536, so
-//   quarter turns are exact; a centre that falls on a pixel edge takes the
-//   pixel to its right or below. Negative sizes are errors; a zero size
-//   draws nothing.
+// TEXT
+// ZVGetDC lends a device context of a surface to the text routines of
+// <zelv/zelv_gdi.h>: CreateFontA, SelectObject, SetTextColor, TextOutA and
+// their kin, in the manner of the Windows GDI, drawing Shift-JIS text
+// without anti-aliasing in the nearest palette colours. Give it back with
+// ZVReleaseDC before presenting.
 //
-// Presenting and lost surfaces
-//   ZVUpdate(flag) converts surface 0 through the palette in force into the
-//   presented frame (0x00RRGGBB) and shows it; the flag has no effect. It
-//   returns ZV_ERR_DISPLAY when the window can no longer show it (its form
-//   was unloaded); the frame is still made.
-//   ZVSetShowWindow(show): 0 keeps frames off the window: ZVUpdate and
-//   palette changes still make the presented frame, and the window keeps
-//   what it showed last. Non-zero (as after ZVInit) shows the last frame at
-//   once and every later one; ZV_ERR_DISPLAY when that frame cannot be shown.
-//   When the display is lost and regained (the window hidden or minimised and
-//   shown again, the screen changed), the library clears the pixels of every
-//   surface but 0; the next ZVRestore returns how many surfaces were lost
-//   (each once, however often it was lost; one made again since does not
-//   count), then 0 until the next loss. Keys, clip rectangles and the
-//   palette stay.
+// ERRORS
+// Routines return 0 or a positive value on success and a negative ZV_ERR_*
+// code on failure; ZVGetDC and the routines that return pointers give 0 or
+// null instead. ZVErrorString(code) names a code in a few words. A routine
+// that fails on a file or on the system's resources also leaves a detail for
+// the calling thread, read with ZVGetError: "test.pal: No such file or
+// directory". A call before ZVInit or after ZVEnd returns
+// ZV_ERR_NOT_INITIALISED.
 //
-// Device contexts
-//   ZVGetDC(surface) gives a device context of the text layer (libzgdi.so)
-//   that draws on the surface with the palette in force, one at a time per
-//   surface; 0 on failure. ZVReleaseDC(surface, dc) takes it back. A surface
-//   that holds a device context, or is locked, cannot be re-created or
-//   deleted; ZVEnd takes back every device context still held.
+// THREADS
+// The library keeps one state for the process and takes no locks. Call it
+// from one thread: the one that runs the window's events (the thread that
+// created the window), or any one thread when headless. ZVErrorString,
+// ZVGetError, ZVClearError and ZVGetVersion may be called from any thread.
 //
-// Direct access
-//   ZVLock(surface) pins the surface (it cannot be re-created or deleted
-//   until ZVUnlock), so the pointer from ZVGetSurfacePtr stays valid.
-//   ZVGetSurfacePtr(surface, width, height, pitch) returns the pixels and
-//   fills whichever of the three pointers is not null; null for a bad
-//   surface. Pointers stay valid until the surface is re-created or deleted
-//   or ZVEnd. ZVDeleteSurface frees a surface other than 0.
-//   ZVGetDDPtr returns 0: no system drawing object stands behind this
-//   library, so there is none to hand out.
+// VERSIONS
+// ZV_VERSION_MAJOR, ZV_VERSION_MINOR and ZV_VERSION_PATCH are the version a
+// program was compiled against, ZV_VERSION the same as one number, and
+// ZVGetVersion() the running library's. Programs built against 1.x run with
+// any later 1.x library (its file is libzelv.so.1).
 //
-// Display modes
-//   ZVEnumDisplayMode(window, listbox) adds one line per display mode that
-//   the display server reports to the list box, largest first, such as
-//   "1024 x 768  24 bit  60 Hz" (the rate left out where it is unknown).
-//   It needs no ZVInit and keeps nothing; it returns the number of lines
-//   added, or ZV_ERR_BAD_ARGUMENT when the list box refuses the first line.
+// DESIGN CHOICES AND THEIR COSTS
+// - Fixed 8 bits per pixel and one palette. A pixel is a byte, so a copy
+//   moves a quarter of the bytes of a 32-bit library and palette animation
+//   is free; but a frame holds at most 256 colours at once, pictures are
+//   brought to the palette in force when they are loaded (nearest colour),
+//   and blending needs tables built per palette.
+// - A back buffer of a fixed size (640 x 480, or 64 x 64 to 1920 x 1080 in
+//   a window of ZVCreateWindow), shown by the largest whole factor that fits
+//   at full screen (and by a whole factor in such a window). Pixels stay square and sharp, with no filtering cost;
+//   the price is a black border where the screen is not a whole multiple
+//   (1920 x 1080 shows 1280 x 960 at factor 2).
+// - Everything in software, on the CPU: the same pixels everywhere, and no
+//   graphics driver to go wrong; presenting costs one pass over the pixels
+//   (the conversion through the palette, scaled) and the window system's
+//   copy of the result, the larger part at full screen.
+// - Small numbered surfaces and codes, not objects: the routines take and
+//   return 32-bit integers, so they can be bound from other languages by
+//   name.
 //
-// Host routines: a program of one's own (C or C++, no window system of its
-// own) opens a window, reads keys, keeps time, loads pictures and draws text
-// with these; the demo and the lister never call them. Call them from the
-// thread that calls every other routine. ZVGetError() gives the calling
-// thread the reason (UTF-8, "" when none) for its last failure of ZVInit,
-// ZVInitWindow, ZVCreateWindow, ZVDestroyWindow, ZVWaitEvent, ZVLoadBitmap,
-// ZVDrawText and ZVTextWidth (a success does not clear it); the other
-// routines' codes say all there is.
+// A FIRST PROGRAM
+// It starts the library without a window, draws a sprite with a colour key
+// onto a cleared back buffer, presents it and reads back two pixels. Build
+// it with cc first.c $(pkg-config --cflags --libs zelv).
 //
-// Windows
-//   ZVCreateWindow(title, mode, width, height) opens and shows a window titled
-//   `title` (UTF-8, null for none) for a picture of width x height pixels:
-//   0 x 0 for 640 x 480, else 64 to 1920 wide and 64 to 1080 high
-//   (ZV_ERR_BAD_ARGUMENT otherwise, as is a mode other than ZV_WINDOWED or
-//   ZV_FULLSCREEN). It returns the window's handle for ZVInit, or a
-//   negative ZV_ERR_*: ZV_ERR_DISPLAY when there is no display to open it on
-//   (DISPLAY and WAYLAND_DISPLAY unset, or the X server does not answer;
-//   QT_QPA_PLATFORM=offscreen asks for an invisible one and gets it). It
-//   starts the window system when nothing has. Windowed, the picture is
-//   scaled by the largest whole factor that keeps the window within three
-//   quarters of the screen's free area, but at least as far as 640 wide or
-//   480 high where that fits on the screen (320 x 240 shows at 640 x 480 or
-//   more); full screen, by the largest whole factor that fits, centred on
-//   black. The window's size follows the picture, not the user.
-//   ZVDestroyWindow(window) closes a window of ZVCreateWindow
-//   (ZV_ERR_BAD_ARGUMENT for any other handle, ZV_ERR_BUSY for the one
-//   that ZVInitWindow made: ZVEnd closes that one). A library still
-//   showing in a closed window gets ZV_ERR_DISPLAY from ZVUpdate.
-//   ZVInitWindow(title, mode, width, height) does both ZVCreateWindow and
-//   ZVInit(mode, window); on failure no window stays open.
+// [example: examples/first.c]
 //
-// Events
-//   A window of ZVCreateWindow queues its events: ZV_EVENT_KEY_DOWN and
-//   ZV_EVENT_KEY_UP with the key's ZV_KEY_* code and the ZV_MOD_* bits
-//   (keys without a code are not told; a held key repeats as key-down
-//   events with `repeat` 1 and no key-up between, except where the window
-//   system, on a busy machine, tells a repeat as a release and a press), ZV_EVENT_QUIT when its
-//   Close command is chosen or the process gets SIGTERM or SIGINT (the
-//   window stays open: the program decides), ZV_EVENT_FOCUS_GAINED and
-//   _LOST (on losing the focus every key still down goes up, with its
-//   key-up event), ZV_EVENT_DISPLAY_LOST and _RESTORED (hidden or minimised,
-//   and shown again; see ZVRestore). One queue serves every such window; it
-//   keeps up to 1024 events and drops newer ones while full.
-//   ZVPollEvent(event) runs the window system's pending events, then takes
-//   the oldest queued event into `event` and returns 1, or returns 0 when
-//   none waits; a null `event` only asks (1 when one waits, none taken).
-//   ZVWaitEvent(event, timeout_ms) waits up to timeout_ms milliseconds (-1:
-//   as long as it takes) for an event and takes it as ZVPollEvent does;
-//   0 when the time passed; ZV_ERR_BAD_ARGUMENT for a timeout below -1,
-//   ZV_ERR_DISPLAY when no window of ZVCreateWindow is open and none waits.
-//   ZVKeyDown(key) is 1 while the key (0-255) is down in such a window,
-//   and also once after a press that was let go before ZVKeyDown asked for
-//   that key (a quick tap between two frames is not lost); else 0. ZVQuitRequested() is 1 from the
-//   first ZV_EVENT_QUIT on, until a window is made again after every window was closed. The window
-//   system's events run in ZVPollEvent, ZVWaitEvent, ZVDelay and, for a library shown in a window
-//   of ZVCreateWindow, at the end of every ZVUpdate; so a loop that only draws and presents stays
-//   responsive and sees its keys:
-//       while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) { draw(); ZVUpdate(0); }
+// Step by step:
+// - ZVInit(ZV_WINDOWED, 0) starts the library headless; give it a window to
+//   see the picture.
+// - ZVSetPalette loads a palette file. On failure the default palette
+//   stays, and ZVErrorString and ZVGetError say what went wrong: "file
+//   unreadable or not of the expected kind: test.pal: No such file or
+//   directory".
+// - ZVCreateSurface makes surface 1, and ZVGetSurfacePtr gives its pixels to
+//   paint directly, a row every `pitch` bytes; ZVColorMatch finds the
+//   palette index nearest to red.
+// - ZVSetColorKey makes index 0 the sprite's transparent colour.
+// - ZVClear fills the back buffer, surface 0, with the index nearest to
+//   green; ZVBitBlt with flags 0 copies the sprite onto it, skipping the
+//   keyed pixels; ZVUpdate presents the frame.
+// - Reading the back buffer back shows the sprite's red edge and, through
+//   its hole, the green.
+// - ZVEnd frees everything.
 //
-// Time
-//   ZVGetTicks() gives milliseconds since the library was loaded, from a
-//   monotonic clock, wrapping at 2^32. ZVDelay(ms) waits that long (ms 0 or
-//   more, else ZV_ERR_BAD_ARGUMENT) while windows of ZVCreateWindow keep
-//   answering (their events are queued); without one it sleeps.
+// ENVIRONMENT
+// ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
+// ZELV_PLAIN_PIXELS=1 makes the blits and the present's conversion use
+// their plain loops instead of the vector ones chosen by CPU, for bug
+// reports. ZELV_NO_SHM=1 keeps the X11 output off shared memory, as with a
+// remote X server.
 //
-// Pictures
-//   ZVLoadBitmap(path, width, height) reads a BMP file (any the platform's
-//   picture reader takes: 1, 4, 8, 16, 24 and 32 bits, compressed or not) at
-//   `path` (UTF-8; relative to the current folder, as fopen takes it; an
-//   ordinary file only) into a bitmap handle for ZVCreateSprite and
-//   ZVCopyBitmap, and fills whichever of width and height is not null. It
-//   needs no ZVInit. ZV_ERR_BAD_FILE (ZVGetError names the file and the
-//   reason) when the file cannot be read or holds no such picture,
-//   ZV_ERR_BAD_ARGUMENT for a null path. ZVFreeBitmap(bitmap) frees it
-//   (ZV_ERR_BAD_BITMAP for a handle that is not a live bitmap); the surfaces
-//   made from it keep their pixels.
-//
-// Text
-//   ZVDrawText(surface, x, y, text, index, face, size) draws the UTF-8 text
-//   in palette index `index` (0-255), only its glyphs' pixels, the
-//   background left as it is, in the face family named `face` (UTF-8; null
-//   for the default sans-serif face; a name not installed gives the nearest
-//   face that fontconfig finds) with a character cell `size` pixels high
-//   (1-1000): the text's cell has its top-left corner at (x, y) and spans
-//   rows y to y + size - 1. It is clipped to the surface's clip rectangle.
-//   Bytes that are not UTF-8 draw a replacement glyph; characters the face
-//   lacks come from a face that has them, where one is installed. It
-//   returns the width of the line in pixels (drawn or not), or a negative
-//   ZV_ERR_*. ZVTextWidth(text, face, size) returns that width without
-//   drawing, and needs no ZVInit.
-//
-// Results
-//   0 or a positive value for success, a negative ZV_ERR_* value for an
-//   error, except ZVGetDC (0 on failure), the pointer routines (null on
-//   failure), ZVGetTicks (a count) and ZVGetError (a text). Every routine runs on the caller's
-//   thread; the library is not meant to be called from two threads at once.
-//
-// Pixel paths: the blits and the present's palette conversion pick a faster
-// inner loop where one was measured to help; ZELV_PLAIN_PIXELS=1 in the
-// environment (read by ZVInit) or ZVTestSetPlainPixels forces the plain
-// loops of both, for tests and bug reports.
+// EXAMPLES
+// The examples folder of the sources holds complete programs: first.c
+// (above) and keyed_sprite.c, which checks what it drew. The demo
+// blitshow(1) is the library's fullest user: a scrolling, clipped tile
+// background, 300 keyed sprites, palette animation and text, every frame.
 #pragma once
 
 #include <stdint.h>
 
 #include "zelv_types.h"
+#include "zelv_version.h"
 
+// Exported from libzelv.so with C linkage. The library's own sources use it
+// on their definitions as well.
 #ifdef __cplusplus
 #define ZV_EXPORT extern "C" __attribute__((visibility("default")))
 #else
 #define ZV_EXPORT __attribute__((visibility("default")))
 #endif
 
+// A version as one number, for comparisons: ZV_VERSION_NUMBER(1, 2, 3) is
+// 1002003.
+#define ZV_VERSION_NUMBER(major, minor, patch) ((major)*1000000 + (minor)*1000 + (patch))
+// The version this program was compiled against, as one number.
+#define ZV_VERSION ZV_VERSION_NUMBER(ZV_VERSION_MAJOR, ZV_VERSION_MINOR, ZV_VERSION_PATCH)
+
+// Results. ZVErrorString gives each a text.
 enum {
   ZV_OK = 0,
-  ZV_ERR_NOT_INITIALISED = -1,  // before ZVInit or after ZVEnd
-  ZV_ERR_BAD_SURFACE = -2,      // out of 0-255, not made, or surface 0 where refused
-  ZV_ERR_BAD_ARGUMENT = -3,     // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,         // a palette or BMP file that cannot be read or is not one
-  ZV_ERR_BAD_BITMAP = -5,       // not a live bitmap handle, or an unusable format
-  ZV_ERR_NO_MEMORY = -6,
-  ZV_ERR_DISPLAY = -7,              // the window cannot take a display
+  ZV_ERR_NOT_INITIALISED = -1,      // before ZVInit or after ZVEnd
+  ZV_ERR_BAD_SURFACE = -2,          // out of 0-255, not made, or surface 0 where refused
+  ZV_ERR_BAD_ARGUMENT = -3,         // bad size, range, mode, key or null pointer
+  ZV_ERR_BAD_FILE = -4,             // a palette or BMP file that cannot be read or is not one
+  ZV_ERR_BAD_BITMAP = -5,           // not a live bitmap handle, or an unusable format
+  ZV_ERR_NO_MEMORY = -6,            // the surfaces' 1 GiB, or the system's memory
+  ZV_ERR_DISPLAY = -7,              // the window cannot show the picture
   ZV_ERR_BUSY = -8,                 // a device context is held or the surface is locked
   ZV_ERR_ALREADY_INITIALISED = -9,  // ZVInit again before ZVEnd
   ZV_ERR_NO_KEY = -10,              // ZVGetColorKey on a surface without a key
@@ -310,8 +203,8 @@ enum {
 
 // Modes of ZVInit, ZVCreateWindow and ZVInitWindow.
 enum {
-  ZV_WINDOWED = 1,
-  ZV_FULLSCREEN = 2,
+  ZV_WINDOWED = 1,    // the picture in a client area of its size (or a whole multiple)
+  ZV_FULLSCREEN = 2,  // the window covers the screen; the picture scaled by a whole factor
 };
 
 // Memory modes of ZVSetMemoryMode.
@@ -320,18 +213,914 @@ enum {
   ZV_MEMORY_SYSTEM = 1,  // kept through a loss of the display
 };
 
-#define ZV_ROUTINE(ret, name, params, args) ZV_EXPORT ret name params;
-#include "zelv_routines.inc"
-#undef ZV_ROUTINE
+// Start and end
 
-// For tests only; outside the binding's list.
-// Acts as if the display had been lost and regained. Error when not initialised.
-ZV_EXPORT int32_t ZVTestForceLoss(void);
-// The last presented frame, 0x00RRGGBB rows of `width` pixels; null before
-// the first ZVUpdate. Valid until the next present or ZVEnd.
-ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height);
-// How many frames were presented since ZVInit (ZVUpdate, and palette changes
-// that no ZVUpdate came before).
-ZV_EXPORT int32_t ZVTestPresentCount(void);
-// Non-zero forces the plain pixel loops, 0 allows the faster ones.
-ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on);
+// Starts the library: surface 0, the default palette, and the window that
+// shows them.
+//
+// Makes surface 0 (every pixel index 0), sets the default palette and the
+// matched colour (see ZVColorMatch) to index 0, and the memory mode to
+// ZV_MEMORY_VIDEO. `window` is one of:
+// - 0: the library starts headless, surface 0 is 640 x 480; every routine
+//   works, and ZVUpdate makes the frame without showing it;
+// - a window made by ZVCreateWindow: surface 0 takes the size it was made
+//   for;
+// - a form of the Zelvane platform layer, named by its handle (the demo's):
+//   surface 0 is 640 x 480.
+// Anything else, such as an X11 window id or another toolkit's window, is
+// refused. With a window, `mode` ZV_FULLSCREEN makes it cover its screen and
+// shows the picture scaled by the largest whole factor that fits, centred on
+// black; ZV_WINDOWED shows it in a client area of its size (in a window of
+// ZVCreateWindow, scaled by a whole factor; see there). ZELV_WINDOWED=1 in
+// the environment turns ZV_FULLSCREEN into ZV_WINDOWED.
+//
+// Returns: 0, or ZV_ERR_ALREADY_INITIALISED before ZVEnd of the last
+// ZVInit, ZV_ERR_BAD_ARGUMENT for another `mode`, ZV_ERR_DISPLAY when the
+// window is not one of the above or cannot show the picture (ZVGetError
+// then says why), ZV_ERR_NO_MEMORY.
+//
+// Thread: the one that created the window; it stays the library's thread
+// until ZVEnd.
+//
+// See also: ZVEnd, ZVUpdate, ZVSetMemoryMode
+ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window);
+
+// Ends the library: frees every surface and leaves the window.
+//
+// Takes back every device context still lent out (ZVGetDC) and ends the
+// effects. Every pointer the library gave out becomes invalid. The window
+// stays open (closing it is the program's), except the one that
+// ZVInitWindow made, which closes; the library may be started again.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVInit
+ZV_EXPORT int32_t ZVEnd(void);
+
+// Surfaces
+
+// Makes a surface of the given size, every pixel index 0.
+//
+// Makes surface `surface` (1 to 255) `width` x `height` pixels (each 1 to
+// 16384), with no colour key and a clip rectangle of the whole surface,
+// replacing one of that number. It lives in the memory mode in force (see
+// ZVSetMemoryMode).
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE for a number
+// outside 1 to 255, ZV_ERR_BAD_ARGUMENT for a size outside 1 to 16384,
+// ZV_ERR_BUSY when the surface it would replace is locked or lends a device
+// context, ZV_ERR_NO_MEMORY when all surfaces together would pass 1 GiB of
+// pixels or the system has no memory for it (a detail for ZVGetError says
+// which).
+//
+// Thread: the library's.
+//
+// See also: ZVCreateSprite, ZVDuplicateSurface, ZVDeleteSurface, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height);
+
+// Makes a surface from a bitmap, its colours brought to the palette in force.
+//
+// Makes surface `surface` as ZVCreateSurface does, `width` x `height`
+// pixels, and copies the part of `bitmap` that overlaps it, from the top-left
+// corner; the rest is index 0. Each colour of the bitmap (from its colour
+// table, or each pixel's colour for 32-bit bitmaps) becomes the nearest
+// entry of the palette in force; an 8-bit bitmap's colour that equals the
+// palette entry of the same index keeps its index, so pictures made for
+// the palette stay as they are. `bitmap` is a bitmap handle of the Zelvane
+// platform layer (8 or 32 bits per pixel). On failure an existing surface of
+// that number stays as it was.
+//
+// Returns: 0, or the results of ZVCreateSurface, or ZV_ERR_BAD_BITMAP when
+// `bitmap` is no live bitmap or has another depth.
+//
+// Cost: a search of the 256 palette entries for each colour: at most 256
+// searches for an 8-bit bitmap, one per distinct colour of a 32-bit one.
+//
+// Thread: the library's.
+//
+// See also: ZVCopyBitmap, ZVCreateSurface, ZVSetColorKey
+ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width, int32_t height);
+
+// Copies a bitmap into an existing surface, its colours brought to the
+// palette in force.
+//
+// Copies the part of `bitmap` that overlaps surface `surface` (0 to 255),
+// from the top-left corner, each colour matched as ZVCreateSprite does; the
+// surface's other pixels stay. Used to draw a lost surface again (see
+// ZVRestore).
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_BITMAP.
+//
+// Cost: as ZVCreateSprite.
+//
+// Thread: the library's.
+//
+// See also: ZVCreateSprite, ZVRestore
+ZV_EXPORT int32_t ZVCopyBitmap(int32_t surface, intptr_t bitmap);
+
+// Makes a surface as a copy of another.
+//
+// Makes surface `dst` (1 to 255, not `src`) anew as a copy of surface `src`:
+// size, pixels, colour key and clip rectangle, in the memory mode in force.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE when `src` does
+// not exist or `dst` is outside 1 to 255, ZV_ERR_BAD_ARGUMENT when they are
+// the same, ZV_ERR_BUSY and ZV_ERR_NO_MEMORY as ZVCreateSurface.
+//
+// Thread: the library's.
+//
+// See also: ZVCreateSurface
+ZV_EXPORT int32_t ZVDuplicateSurface(int32_t dst, int32_t src);
+
+// Frees a surface.
+//
+// Frees surface `surface` (1 to 255); its pointers become invalid.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE for surface 0 or
+// one that does not exist, ZV_ERR_BUSY when it is locked or lends a device
+// context.
+//
+// Thread: the library's.
+//
+// See also: ZVCreateSurface
+ZV_EXPORT int32_t ZVDeleteSurface(int32_t surface);
+
+// Chooses whether surfaces made from now on lose their pixels with the
+// display.
+//
+// `mode` ZV_MEMORY_VIDEO (in force after ZVInit): surfaces made from now on
+// lose their pixels when the display is lost, as in a graphics card's
+// memory, and ZVRestore counts them. ZV_MEMORY_SYSTEM: they keep them.
+// Surfaces made before keep their mode; surface 0 is never lost.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_ARGUMENT for another
+// mode.
+//
+// Thread: the library's.
+//
+// See also: ZVGetMemoryMode, ZVRestore
+ZV_EXPORT int32_t ZVSetMemoryMode(int32_t mode);
+
+// Tells the memory mode in force.
+//
+// Returns: ZV_MEMORY_VIDEO or ZV_MEMORY_SYSTEM, or ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVSetMemoryMode
+ZV_EXPORT int32_t ZVGetMemoryMode(void);
+
+// Tells the bits per pixel of every surface: 8.
+//
+// Returns: 8, or ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+ZV_EXPORT int32_t ZVGetPixelFormat(void);
+
+// Filling
+
+// Fills a whole surface with the palette colour nearest to a colour value.
+//
+// Fills every pixel of surface `surface`, clip rectangle or not, with the
+// index nearest to `rgb` (0x00BBGGRR), found as ZVColorMatch finds it
+// (without remembering it). `flag` has no effect.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE.
+//
+// Thread: the library's.
+//
+// See also: ZVFillMemory, ZVColorMatch
+ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag);
+
+// Fills a whole surface with a palette index.
+//
+// Fills every pixel of surface `surface`, clip rectangle or not, with
+// `index` (0 to 255).
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_ARGUMENT for an index outside 0 to 255.
+//
+// Thread: the library's.
+//
+// See also: ZVClear
+ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index);
+
+// The palette
+
+// Loads the palette in force from a palette file.
+//
+// `path` (UTF-8; relative to the current folder) names an ordinary file (a
+// FIFO or device is refused at once, without waiting) that starts with
+// "BM", has 8 bits per pixel (bytes 28-29) and at least 1078 bytes: its 256
+// colour entries at bytes 54 to 1077 (blue, green, red, reserved) become the
+// palette, flags 0, whatever the header's colour count or size say. A
+// palette file made by swatchgen(1) is one; so is most any 8-bit BMP. The
+// change shows at once (see ZVSetPaletteEntries).
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_ARGUMENT for a null
+// `path`, ZV_ERR_BAD_FILE when the file cannot be read or is not a palette
+// file, leaving the palette as it was; ZVGetError then says why:
+// "test.pal: No such file or directory", "test.pal: not a BMP file".
+//
+// Thread: the library's.
+//
+// See also: ZVSetPaletteEntries, ZVGetError
+ZV_EXPORT int32_t ZVSetPalette(const char* path);
+
+// Copies entries of the palette in force out.
+//
+// Copies `count` entries from index `first` into `entries`.
+//
+// Returns: `count`, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_ARGUMENT for a
+// null `entries` or a range outside 0 to 255.
+//
+// Thread: the library's.
+//
+// See also: ZVSetPaletteEntries, ZVGetPalettePtr
+ZV_EXPORT int32_t ZVGetPaletteEntries(ZVPaletteEntry* entries, int32_t first, int32_t count);
+
+// Changes entries of the palette in force; the change shows at once.
+//
+// Copies `count` entries from `entries` into the palette from index `first`
+// (flags included). As on a 256-colour display the change shows at once:
+// the last frame is shown again through the new entries when the window
+// system next runs its events, unless a ZVUpdate comes first and shows
+// them with its own frame.
+//
+// Returns: `count`, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_ARGUMENT for a
+// null `entries` or a range outside 0 to 255.
+//
+// Cost: small; showing the change costs a present, which a ZVUpdate in the
+// same frame saves. The blends' tables are built again afterwards (see
+// ZVEffectHalfBlt).
+//
+// Thread: the library's.
+//
+// See also: ZVGetPaletteEntries, ZVSetPalette, ZVGetPalettePtr
+ZV_EXPORT int32_t ZVSetPaletteEntries(const ZVPaletteEntry* entries, int32_t first, int32_t count);
+
+// Gives the 256 entries of the palette in force, for reading and writing.
+//
+// Writes through the pointer show at the next ZVUpdate. The pointer stays
+// valid until ZVEnd.
+//
+// Returns: the entries, or null before ZVInit.
+//
+// Thread: the library's.
+//
+// See also: ZVGetPaletteEntries, ZVSetPaletteEntries
+ZV_EXPORT ZVPaletteEntry* ZVGetPalettePtr(void);
+
+// Finds the palette index nearest to a colour value and remembers it.
+//
+// Returns the index of the palette entry nearest to `rgb` (0x00BBGGRR): the
+// least squared distance over red, green and blue, the lowest index on a
+// tie. It becomes the matched colour, which ZVSetColorKey takes as key -1.
+//
+// Returns: the index, 0 to 255, or ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVSetColorKey, ZVClear
+ZV_EXPORT int32_t ZVColorMatch(int32_t rgb);
+
+// Colour keys
+
+// Gives a surface a colour key: the index its keyed copies skip.
+//
+// Sets the key of surface `surface`: `key` 0 to 255 is that index; -1 is the matched colour of the
+// last ZVColorMatch (index 0 before one), taken at the time of the call. A surface has no key until
+// one is set.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_ARGUMENT for a key outside -1 to 255.
+//
+// Thread: the library's.
+//
+// See also: ZVGetColorKey, ZVColorMatch, ZVBitBlt
+ZV_EXPORT int32_t ZVSetColorKey(int32_t surface, int32_t key);
+
+// Tells a surface's colour key.
+//
+// Returns: the key index of surface `surface`, 0 to 255 (a key set as -1
+// reads back as the index it stood for), or ZV_ERR_NO_KEY when it has none,
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE.
+//
+// Thread: the library's.
+//
+// See also: ZVSetColorKey
+ZV_EXPORT int32_t ZVGetColorKey(int32_t surface);
+
+// Clip rectangles
+
+// Narrows the blits onto a surface to a rectangle.
+//
+// Sets the clip rectangle of surface `surface`: `left` and `top` inclusive,
+// `right` and `bottom` exclusive, cut to the surface. An empty one lets
+// nothing through. Later blits onto the surface stay inside it; ZVClear and
+// ZVFillMemory do not look at it.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE.
+//
+// Thread: the library's.
+//
+// See also: ZVResetClipRect, ZVCopyClipRect, ZVBitBlt
+ZV_EXPORT int32_t ZVSetClipRect(int32_t surface, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom);
+
+// Makes a surface's clip rectangle the whole surface again.
+//
+// Returns: 0 for surface `surface`, or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE.
+//
+// Thread: the library's.
+//
+// See also: ZVSetClipRect
+ZV_EXPORT int32_t ZVResetClipRect(int32_t surface);
+
+// Gives one surface the clip rectangle of another.
+//
+// Gives surface `dst` the clip rectangle of surface `src`, as ZVSetClipRect
+// would with its four sides (so it is cut to `dst`).
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE.
+//
+// Thread: the library's.
+//
+// See also: ZVSetClipRect
+ZV_EXPORT int32_t ZVCopyClipRect(int32_t dst, int32_t src);
+
+// Blits
+
+// Copies a rectangle of one surface onto another, skipping keyed pixels or
+// not.
+//
+// Copies the `w` x `h` rectangle at (`sx`, `sy`) of surface `src` to
+// (`x`, `y`) of surface `dst`, cut to the destination's clip rectangle and
+// both surfaces' bounds. `flags` 0 skips the pixels of the source's colour
+// key, if it has one; any other value copies every pixel. Source and
+// destination may be the same surface, and may overlap.
+//
+// Returns: 0 (also when nothing is left to copy), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a
+// negative size, ZV_ERR_NO_MEMORY (a copy within one surface).
+//
+// Cost: about that of copying the rows with memcpy; the inner loops use
+// the widest vector registers the CPU has.
+//
+// Thread: the library's.
+//
+// See also: ZVStretchBlt, ZVSetColorKey, ZVSetClipRect
+ZV_EXPORT int32_t ZVBitBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                           int32_t sx, int32_t sy, int32_t flags);
+
+// Copies a rectangle onto another of any size, scaled by nearest neighbour.
+//
+// Scales the `sw` x `sh` rectangle at (`sx`, `sy`) of surface `src` onto the
+// `w` x `h` rectangle at (`x`, `y`) of surface `dst`: destination pixel i
+// takes source pixel floor((2i + 1) sw / 2w), and likewise for rows. Every
+// pixel is copied, keyed or not; the result is cut to the destination's
+// clip rectangle. `flag` (wait for completion) has no effect. A zero size
+// draws nothing.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_ARGUMENT for a negative size, ZV_ERR_NO_MEMORY (a copy within
+// one surface).
+//
+// Thread: the library's.
+//
+// See also: ZVBitBlt
+ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t src,
+                               int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t flag);
+
+// Effects
+
+// Starts the effect blits on one surface.
+//
+// From now until ZVEffectEnd the effect blits draw on surface `surface`
+// only.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BUSY
+// when effects are already started.
+//
+// Cost: small: it builds no table; the blends build theirs when they need
+// one (see ZVEffectHalfBlt).
+//
+// Thread: the library's.
+//
+// See also: ZVEffectEnd, ZVEffectHalfBlt, ZVEffectTableBlt, ZVEffectRotateBlt
+ZV_EXPORT int32_t ZVEffectPrepare(int32_t surface);
+
+// Ends the effect blits.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_ARGUMENT without a
+// ZVEffectPrepare.
+//
+// Thread: the library's.
+//
+// See also: ZVEffectPrepare
+ZV_EXPORT int32_t ZVEffectEnd(void);
+
+// Copies a rectangle through a table of 256 indices.
+//
+// Copies as ZVBitBlt does with flags 0 (keyed pixels skipped, clipped
+// alike), each source index i written as `table`[i]: a colour remap, such as
+// a darker or a tinted copy. Source `src` and destination `dst` rectangles
+// (`x`, `y`, `w`, `h`, `sx`, `sy`) as in ZVBitBlt; within one surface it
+// reads the old pixels.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_NOT_PREPARED outside
+// ZVEffectPrepare ... ZVEffectEnd, ZV_ERR_BAD_SURFACE for a missing surface
+// or a destination other than the prepared one, ZV_ERR_BAD_ARGUMENT for a
+// negative size or a null `table`, ZV_ERR_NO_MEMORY.
+//
+// Thread: the library's.
+//
+// See also: ZVEffectPrepare, ZVBitBlt
+ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h,
+                                   int32_t src, int32_t sx, int32_t sy, const uint8_t* table);
+
+// Blends a rectangle half and half with what lies under it.
+//
+// Copies as ZVBitBlt does with flags 0 (`dst`, `x`, `y`, `w`, `h`, `src`,
+// `sx`, `sy` alike; keyed pixels skipped), writing for source index s over
+// destination index d the palette entry nearest to the average of their
+// colours (each of red, green and blue the two values' sum halved, rounded
+// down). Within one surface it reads the old pixels.
+//
+// Returns: 0, or the results of ZVEffectTableBlt but for the table.
+//
+// Cost: each pair is looked up in a 256 x 256 table made for the palette in
+// force; it is built at the first blend of this kind after a palette change
+// (by any routine, or a write through ZVGetPalettePtr), about 1.5 ms, and
+// kept across ZVEffectEnd and ZVEffectPrepare while the palette stays. A
+// blit with its table current costs a look-up per pixel.
+//
+// Thread: the library's.
+//
+// See also: ZVEffectAddBlt, ZVEffectPrepare
+ZV_EXPORT int32_t ZVEffectHalfBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h,
+                                  int32_t src, int32_t sx, int32_t sy);
+
+// Blends a rectangle additively with what lies under it.
+//
+// As ZVEffectHalfBlt (`dst`, `x`, `y`, `w`, `h`, `src`, `sx`, `sy` alike),
+// with the sum of the two colours, each channel at most 255: lights, fire,
+// glows.
+//
+// Returns: 0, or the results of ZVEffectTableBlt but for the table.
+//
+// Cost: as ZVEffectHalfBlt, with a table of its own.
+//
+// Thread: the library's.
+//
+// See also: ZVEffectHalfBlt, ZVEffectPrepare
+ZV_EXPORT int32_t ZVEffectAddBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h,
+                                 int32_t src, int32_t sx, int32_t sy);
+
+// Draws a rectangle turned by whole degrees about its centre.
+//
+// Turns the `w` x `h` rectangle at (`sx`, `sy`) of surface `src` by `angle`
+// degrees clockwise (as seen, y down) about its centre and draws it centred
+// on the centre of the rectangle (`x`, `y`, `w`, `h`) of surface `dst`;
+// corners may reach beyond that rectangle. A destination pixel whose centre,
+// turned back, falls inside the source rectangle and surface takes the
+// source pixel it falls in (nearest sampling), keyed pixels skipped; the
+// result is clipped as ZVBitBlt is. Sines and cosines are taken in steps of
+// 1/65536, so quarter turns are exact. A zero size draws nothing.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_NOT_PREPARED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative size,
+// ZV_ERR_NO_MEMORY.
+//
+// Thread: the library's.
+//
+// See also: ZVEffectPrepare, ZVStretchBlt
+ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t src, int32_t sx,
+                                    int32_t sy, int32_t w, int32_t h, int32_t angle);
+
+// Presenting
+
+// Shows surface 0 in the window, through the palette in force.
+//
+// Converts surface 0 through the palette into the window's picture,
+// scaled to the window (see ZVInit), and shows it; the library keeps the
+// frame, so a palette change or a repaint shows it again without a new
+// one. Headless, it makes the frame without showing it. `flag` has no
+// effect. When the window was closed the frame is still made.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the window can
+// no longer show it (the window was closed), ZV_ERR_NO_MEMORY.
+//
+// Cost: one pass over the 307,200 pixels of surface 0 (writing the scaled
+// picture), then the window system's copy of the picture: at full screen,
+// 1280 x 960 pixels of 4 bytes, the larger part.
+//
+// Thread: the library's.
+//
+// See also: ZVRestore, ZVSetShowWindow, ZVSetPaletteEntries
+ZV_EXPORT int32_t ZVUpdate(int32_t flag);
+
+// Tells how many surfaces lost their pixels since the last call.
+//
+// When the display is lost and regained (the window hidden or minimised and
+// shown again, the screen changed), every surface made in ZV_MEMORY_VIDEO,
+// all but surface 0, is cleared to index 0. ZVRestore then returns how many
+// were lost, each once however often (one made again since does not count),
+// and 0 until the next loss; draw them again (ZVCopyBitmap). Keys, clip
+// rectangles and the palette stay. Call it once per frame, before drawing.
+//
+// Returns: the number of surfaces lost, 0 or more, or
+// ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVSetMemoryMode, ZVCopyBitmap
+ZV_EXPORT int32_t ZVRestore(void);
+
+// Keeps the frames off the window, or shows them again.
+//
+// `show` 0: ZVUpdate and palette changes still make the frame, and the
+// window keeps what it showed last. Non-zero (as after ZVInit): shows the
+// last frame at once, and every later one.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the last frame
+// cannot be shown.
+//
+// Thread: the library's.
+//
+// See also: ZVUpdate
+ZV_EXPORT int32_t ZVSetShowWindow(int32_t show);
+
+// Text and direct access
+
+// Lends a device context that draws on a surface, for the text routines.
+//
+// The device context draws on surface `surface` with the text routines of
+// <zelv/zelv_gdi.h> (CreateFontA, SelectObject, SetTextColor, TextOutA ...),
+// in the palette colours nearest to the colours asked for. One at a time per
+// surface; while it is lent, the surface cannot be made again or deleted.
+// Give it back with ZVReleaseDC before ZVUpdate.
+//
+// Returns: the device context, or 0 before ZVInit, for a missing surface,
+// or when the surface lends one already.
+//
+// Thread: the library's.
+//
+// See also: ZVReleaseDC, TextOutA, CreateFontA
+ZV_EXPORT intptr_t ZVGetDC(int32_t surface);
+
+// Takes back a device context lent by ZVGetDC.
+//
+// Returns: 0 for the context `dc` of surface `surface`, or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT when `dc`
+// is not the one the surface lends.
+//
+// Thread: the library's.
+//
+// See also: ZVGetDC
+ZV_EXPORT int32_t ZVReleaseDC(int32_t surface, intptr_t dc);
+
+// Pins a surface, so that its pixel pointer stays valid.
+//
+// Surface `surface` cannot be made again or deleted until ZVUnlock.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BUSY
+// when it is locked already.
+//
+// Thread: the library's.
+//
+// See also: ZVUnlock, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVLock(int32_t surface);
+
+// Unpins a surface pinned by ZVLock.
+//
+// Returns: 0 for surface `surface`, or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT when it is not locked.
+//
+// Thread: the library's.
+//
+// See also: ZVLock
+ZV_EXPORT int32_t ZVUnlock(int32_t surface);
+
+// Gives a surface's pixels and their layout.
+//
+// Fills whichever of `width`, `height` and `pitch` (the bytes from one row
+// to the next) is not null, for surface `surface`. Pixel (x, y) is the byte
+// at y * pitch + x. The pointer stays valid until the surface is made again
+// or deleted, or ZVEnd; ZVLock keeps it so.
+//
+// Returns: the first pixel, or null before ZVInit or for a missing surface.
+//
+// Thread: the library's.
+//
+// See also: ZVLock, ZVCreateSurface
+ZV_EXPORT uint8_t* ZVGetSurfacePtr(int32_t surface, int32_t* width, int32_t* height,
+                                   int32_t* pitch);
+
+// Gives the system's drawing object behind the library: none.
+//
+// No system drawing object stands behind this library, so there is none to
+// hand out.
+//
+// Returns: 0.
+//
+// Thread: any.
+ZV_EXPORT intptr_t ZVGetDDPtr(void);
+
+// Display modes
+
+// Lists the screen's display modes in a list box, one line each.
+//
+// Adds one line per display mode that the display server reports for the
+// screen of `window` to the list box `listbox` (both handles of the Zelvane
+// platform layer), largest first, such as "1024 x 768  24 bit  60 Hz" (the
+// rate left out where it is unknown). It needs no ZVInit and keeps nothing.
+// A line the list box refuses midway ends the list.
+//
+// Returns: the number of lines added, or ZV_ERR_BAD_ARGUMENT when the list
+// box refuses the first line.
+//
+// Thread: the one that runs the window's events.
+ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
+
+// Windows
+
+// Opens a window for the library, as a program of one's own needs one.
+//
+// Opens and shows a window titled `title` (UTF-8; null for none) for a
+// picture of `width` x `height` pixels: 0 x 0 for 640 x 480, else 64 to 1920
+// wide and 64 to 1080 high. Hand it to ZVInit, which makes surface 0 of that
+// size. `mode` ZV_WINDOWED gives a window whose size follows the picture:
+// scaled by the largest whole factor that keeps it within three quarters of
+// the screen's free area, but at least as far as 640 wide or 480 high where
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more);
+// ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in the environment makes
+// it windowed). It starts the window system when nothing has; its events
+// run in ZVPollEvent, ZVWaitEvent, ZVDelay and ZVUpdate. The window's Close
+// command and SIGTERM or SIGINT do not close it: they ask (ZV_EVENT_QUIT).
+//
+// Returns: the window's handle (positive), or ZV_ERR_BAD_ARGUMENT for
+// another `mode` or size, ZV_ERR_DISPLAY when there is no display to open
+// it on (DISPLAY and WAYLAND_DISPLAY unset, or the X server does not
+// answer; QT_QPA_PLATFORM=offscreen asks for an invisible one and gets it).
+// ZVGetError then says why.
+//
+// Thread: the program's main thread, which stays the library's.
+//
+// See also: ZVInitWindow, ZVDestroyWindow, ZVInit
+ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width, int32_t height);
+
+// Closes a window that ZVCreateWindow made.
+//
+// A library still showing in `window` keeps running, and its ZVUpdate
+// returns ZV_ERR_DISPLAY.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT when `window` is not an open window of
+// ZVCreateWindow, ZV_ERR_BUSY for the one of ZVInitWindow (ZVEnd closes it).
+//
+// Thread: the library's.
+//
+// See also: ZVCreateWindow
+ZV_EXPORT int32_t ZVDestroyWindow(intptr_t window);
+
+// Opens a window and starts the library in it: ZVCreateWindow and ZVInit in
+// one call.
+//
+// Takes `title`, `mode`, `width` and `height` as ZVCreateWindow does; ZVEnd
+// closes the window. On failure no window stays open.
+//
+// Returns: 0, or an error of ZVCreateWindow or ZVInit (ZVGetError says
+// why).
+//
+// Thread: the program's main thread, which stays the library's.
+//
+// Example:
+//     if (ZVInitWindow("Game", ZV_WINDOWED, 320, 240) < 0) {
+//       fprintf(stderr, "game: %s\n", ZVGetError());
+//       return 1;
+//     }
+//
+// See also: ZVCreateWindow, ZVEnd
+ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, int32_t height);
+
+// Events
+
+// Takes the oldest event of the windows of ZVCreateWindow, without waiting.
+//
+// First runs the window system's pending events. The windows queue key
+// presses and releases (ZV_EVENT_KEY_DOWN, ZV_EVENT_KEY_UP with a ZV_KEY_*
+// code and ZV_MOD_* bits; keys without a code are not told; a held key
+// repeats as key-down events with repeat 1 and no key-up between, unless a
+// busy window system tells a repeat as a release and a press), the Close
+// command, SIGTERM and SIGINT (ZV_EVENT_QUIT), focus (ZV_EVENT_FOCUS_GAINED,
+// ZV_EVENT_FOCUS_LOST; on losing it every key still down goes up with its
+// event), and the window hidden or minimised and shown again
+// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore). One
+// queue serves every such window and keeps up to 1024 events, dropping newer
+// ones while full. A null `event` only asks.
+//
+// Returns: 1 when an event was taken into `event` (or, with a null `event`,
+// one waits), 0 when none waits.
+//
+// Thread: the library's.
+//
+// See also: ZVWaitEvent, ZVKeyDown, ZVQuitRequested
+ZV_EXPORT int32_t ZVPollEvent(ZVEvent* event);
+
+// Waits for an event of the windows of ZVCreateWindow and takes it.
+//
+// Runs the window system's events until one is queued or `timeout_ms`
+// milliseconds have passed (-1: as long as it takes), then takes it into
+// `event` as ZVPollEvent does.
+//
+// Returns: 1 when an event was taken, 0 when the time passed,
+// ZV_ERR_BAD_ARGUMENT for a timeout below -1, ZV_ERR_DISPLAY when no window
+// of ZVCreateWindow is open and none waits.
+//
+// Thread: the library's.
+//
+// See also: ZVPollEvent
+ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms);
+
+// Tells whether a key is down, as a frame loop asks it.
+//
+// `key` is a ZV_KEY_* code (0 to 255). A key pressed and let go again before
+// ZVKeyDown asked for it counts once, so a quick tap between two frames is
+// not lost. The state follows the events that ZVUpdate, ZVPollEvent,
+// ZVWaitEvent and ZVDelay run.
+//
+// Returns: 1 while the key is down in a window of ZVCreateWindow (or once
+// after such a tap), else 0; ZV_ERR_BAD_ARGUMENT for a `key` outside 0-255.
+//
+// Thread: the library's.
+//
+// Example:
+//     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+//       draw();
+//       ZVUpdate(0);
+//     }
+//
+// See also: ZVQuitRequested, ZVPollEvent
+ZV_EXPORT int32_t ZVKeyDown(int32_t key);
+
+// Tells whether the program was asked to quit.
+//
+// True from the first ZV_EVENT_QUIT on (the Close command of a window of
+// ZVCreateWindow, SIGTERM, SIGINT) until a window is made again after every
+// such window was closed. Esc is the program's to read (ZVKeyDown).
+//
+// Returns: 1 or 0.
+//
+// Thread: the library's.
+//
+// See also: ZVKeyDown, ZVPollEvent
+ZV_EXPORT int32_t ZVQuitRequested(void);
+
+// Time
+
+// Tells the milliseconds since the library was loaded.
+//
+// From a monotonic clock, so never going back; wraps after 49.7 days.
+//
+// Returns: the count.
+//
+// Thread: any.
+//
+// See also: ZVDelay
+ZV_EXPORT uint32_t ZVGetTicks(void);
+
+// Waits, while the windows of ZVCreateWindow keep answering.
+//
+// Waits `ms` milliseconds (0 or more), running the window system's events
+// meanwhile (they are queued); without such a window it sleeps.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a negative `ms`.
+//
+// Thread: the library's (any, without a window).
+//
+// See also: ZVGetTicks
+ZV_EXPORT int32_t ZVDelay(int32_t ms);
+
+// Pictures from files
+
+// Reads a BMP file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
+//
+// `path` (UTF-8; relative to the current folder, as fopen takes it) names an
+// ordinary file holding a BMP picture that the platform's reader takes (1,
+// 4, 8, 16, 24 or 32 bits a pixel, compressed or not). Fills whichever of
+// `width` and `height` is not null with the picture's size. Needs no ZVInit.
+//
+// Returns: a bitmap handle (positive), or ZV_ERR_BAD_FILE when the file
+// cannot be read or holds no such picture (ZVGetError then says which and
+// why: "ball.bmp: No such file or directory"), ZV_ERR_BAD_ARGUMENT for a
+// null `path`.
+//
+// Thread: any.
+//
+// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap
+ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height);
+
+// Frees a bitmap that ZVLoadBitmap read.
+//
+// The surfaces made from `bitmap` keep their pixels.
+//
+// Returns: 0, or ZV_ERR_BAD_BITMAP when `bitmap` is not a live bitmap.
+//
+// Thread: any.
+//
+// See also: ZVLoadBitmap
+ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
+
+// Text
+
+// Draws a line of UTF-8 text in one palette index.
+//
+// Draws `text` (UTF-8) on surface `surface` in palette index `index` (0 to
+// 255), only the glyphs' pixels: the background stays as it is. The face is
+// the font family named `face` (UTF-8; null for the default sans-serif
+// face; a name not installed gives the nearest one fontconfig finds), its
+// character cell `size` pixels high (1 to 1000), with its top-left corner at
+// (`x`, `y`). Clipped to the surface's clip rectangle. Bytes that are no
+// UTF-8 draw a replacement glyph; characters the face lacks come from one
+// that has them, where one is installed.
+//
+// Returns: the width of the line in pixels (drawn or clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a null
+// `text`, an `index` or `size` out of range, or when no face can be opened.
+//
+// Thread: the library's.
+//
+// See also: ZVTextWidth, ZVGetDC
+ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* text,
+                             int32_t index, const char* face, int32_t size);
+
+// Tells the width of a line of UTF-8 text without drawing it.
+//
+// Measures `text` in `face` at `size` as ZVDrawText would draw it. Needs no
+// ZVInit.
+//
+// Returns: the width in pixels, or ZV_ERR_BAD_ARGUMENT as ZVDrawText.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawText
+ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size);
+
+
+// Errors and versions
+
+// Names a result code in a few words.
+//
+// Gives a short English text for `code`: distinct for each ZV_ERR_* code,
+// "success" for 0 and positive values, "unknown error" for any other
+// negative value.
+//
+// Returns: a constant text, never null.
+//
+// Thread: any.
+//
+// See also: ZVGetError
+ZV_EXPORT const char* ZVErrorString(int32_t code);
+
+// Tells why the calling thread's last failure on a file or the system's
+// resources happened.
+//
+// A routine that fails on a file or a system call leaves a detail for the
+// thread that called it: the file's name and the system's message ("test.pal:
+// No such file or directory", "test.pal: not a BMP file"), or what was short
+// ("surface 3: 20000 x 20000 pixels would pass the surfaces' 1 GiB"). The
+// detail stays until the next such failure on the thread or ZVClearError;
+// a success does not clear it, so read it right after the failing call.
+// ZVSetPalette and the routines that make surfaces leave one.
+//
+// Returns: the detail (UTF-8), "" when there is none; valid until the next
+// call of a library routine on the same thread.
+//
+// Thread: any; each thread reads its own.
+//
+// See also: ZVErrorString, ZVClearError
+ZV_EXPORT const char* ZVGetError(void);
+
+// Forgets the calling thread's error detail.
+//
+// Returns: 0.
+//
+// Thread: any; each thread clears its own.
+//
+// See also: ZVGetError
+ZV_EXPORT int32_t ZVClearError(void);
+
+// Tells the running library's version.
+//
+// Compare it with ZV_VERSION, the version the program was compiled against:
+// a library of the same major version and a later minor one is compatible.
+//
+// Returns: ZV_VERSION_NUMBER(major, minor, patch) of the library, such as
+// 1000000 for 1.0.0.
+//
+// Thread: any.
+ZV_EXPORT int32_t ZVGetVersion(void);

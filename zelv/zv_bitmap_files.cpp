@@ -8,10 +8,10 @@
 #include "zv_error.h"
 
 ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height) {
-  if (!path) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "ZVLoadBitmap: no path");
+  if (!path) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no path");
   std::string why;
   const intptr_t bitmap = pf::LoadBitmapFile(path, &why);
-  if (!bitmap) return zv::Fail(ZV_ERR_BAD_FILE, "ZVLoadBitmap: " + why);
+  if (!bitmap) return zv::Fail(ZV_ERR_BAD_FILE, why);
   pf::BitmapInfo info;
   pf::GetBitmap(bitmap, &info);
   if (width) *width = info.width;

@@ -29,7 +29,7 @@ Span Intersect(Span a, int64_t from, int64_t to) {
 bool TakeSnapshot(const Surface& s, int64_t left, int64_t top, int64_t width, int64_t height,
                   Snapshot& out) {
   try {
-    out.pixels.resize(static_cast<std::size_t>(width * height));
+    out.pixels.resize(static_cast<std::size_t>(width * height) + kGatherSlack);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -31,6 +31,38 @@ struct RotateCopy {
   int64_t du_dy, dv_dy;       // per row down
 };
 constexpr int kRotateShift = 17;
+// Every pixel of the box, each checked against the source's bounds.
 void rotate_nearest(const RotateCopy& r, int key);
+
+// The same results, faster.
+// Each row cut first to the pixels whose samples fall inside the source
+// (the positions step by whole numbers, so the cut is exact), then sampled
+// without a check; on every x86-64.
+void rotate_nearest_spans(const RotateCopy& r, int key);
+
+// rotate_nearest_avx512 reads each sample as four bytes: the caller leaves
+// kGatherSlack readable bytes after the source's last pixel (surfaces and
+// snapshots have them).
+constexpr std::size_t kGatherSlack = 4;
+// Rows cut as above, 16 samples gathered at a time; only where the CPU has
+// AVX-512 F, BW and VL (cpu_has_avx512() and cpu_has_avx512f()).
+void rotate_nearest_avx512(const RotateCopy& r, int key);
+bool cpu_has_avx512f();
+// 64 pixels a time, the table held in four registers and looked up by byte
+// permutes; only where the CPU has AVX-512 VBMI too (cpu_has_avx512_vbmi()).
+void blit_mapped_vbmi(const PixelCopy& c, const uint8_t* table, int key);
+// For a symmetric table (table[s << 8 | d] == table[d << 8 | s], as the
+// half and additive tables are): 64 pixels over one destination index at a
+// time, looked up by byte permutes in that index's row. Same CPU.
+void blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key);
+bool cpu_has_avx512_vbmi();
+
+// The effect loops in force: the plain ones, or the fastest the CPU runs.
+struct EffectLoops {
+  void (*mapped)(const PixelCopy&, const uint8_t*, int);
+  void (*blended)(const PixelCopy&, const uint8_t*, int);
+  void (*rotate)(const RotateCopy&, int);
+};
+const EffectLoops& ChooseEffectLoops(bool plain);
 
 }  // namespace zv

@@ -10,6 +10,7 @@
 
 #include "zelv_api.h"
 #include "zv_effect_pixels.h"
+#include "zv_nearest.h"
 #include "zv_state.h"
 
 namespace zv {
@@ -26,21 +27,34 @@ uint8_t Sum(uint8_t a, uint8_t b) {
 }
 
 // Fills `table` for `palette`, mixing each channel with `mix`. Both orders
-// of a pair give the same colour, so each pair is looked up once.
+// of a pair give the same colour, so each pair is looked up once; pairs in
+// a row often mix to the same colour (sums held at 255), so a repeat
+// reuses the last answer.
 template <typename Mix>
 bool Build(ColourTable& table, const Palette& palette, Mix mix) {
   if (!table.map) table.map.reset(new (std::nothrow) uint8_t[256 * 256]);
   if (!table.map) return false;
-  for (int s = 0; s < 256; ++s) {
-    for (int d = s; d < 256; ++d) {
+  const std::unique_ptr<NearestFinder> finder(new (std::nothrow) NearestFinder(palette));
+  if (!finder) return false;
+  try {
+    for (int s = 0; s < 256; ++s) {
       const ZVPaletteEntry& a = palette[s];
-      const ZVPaletteEntry& b = palette[d];
-      const uint32_t rgb = mix(a.red, b.red) | (mix(a.green, b.green) << 8) |
-                           (static_cast<uint32_t>(mix(a.blue, b.blue)) << 16);
-      const uint8_t index = NearestIndex(palette, rgb);
-      table.map[s << 8 | d] = index;
-      table.map[d << 8 | s] = index;
+      int last_r = -1, last_g = -1, last_b = -1;
+      uint8_t index = 0;
+      for (int d = s; d < 256; ++d) {
+        const ZVPaletteEntry& b = palette[d];
+        const int r = mix(a.red, b.red), g = mix(a.green, b.green), bl = mix(a.blue, b.blue);
+        if (r != last_r || g != last_g || bl != last_b) {
+          index = finder->Find(r, g, bl);
+          last_r = r, last_g = g, last_b = bl;
+        }
+        table.map[s << 8 | d] = index;
+        table.map[d << 8 | s] = index;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    table.map.reset();  // half built: not a table of any palette
+    return false;
   }
   table.built_for = palette;
   return true;
@@ -61,8 +75,8 @@ const uint8_t* Current(ColourTable& table, const Palette& palette, Mix mix) {
 int32_t CheckPrepared(int32_t dst) {
   const Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  if (!lib->effects) return ZV_ERR_NOT_PREPARED;
-  return dst == lib->effects->target ? ZV_OK : ZV_ERR_BAD_SURFACE;
+  if (!lib->effects.prepared) return ZV_ERR_NOT_PREPARED;
+  return dst == lib->effects.target ? ZV_OK : ZV_ERR_BAD_SURFACE;
 }
 
 // The checking half of the rectangle effect blits: prepared, clipped as
@@ -84,9 +98,9 @@ int32_t BlendBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_
   if (const int32_t bad = ClipEffect(dst, x, y, w, h, src, sx, sy, area, snapshot)) return bad;
   if (area.copy.width == 0) return ZV_OK;
   Library& lib = *Lib();
-  const uint8_t* table = Current(lib.effects.get()->*pick, lib.palette, mix);
+  const uint8_t* table = Current(lib.effects.*pick, lib.palette, mix);
   if (!table) return ZV_ERR_NO_MEMORY;
-  blit_blended(area.copy, table, area.source->key);
+  lib.effect->blended(area.copy, table, area.source->key);
   return ZV_OK;
 }
 
@@ -107,23 +121,21 @@ using zv::Lib;
 ZV_EXPORT int32_t ZVEffectPrepare(int32_t surface) {
   zv::Surface* s = nullptr;
   if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
-  zv::Library& lib = *Lib();
-  if (lib.effects) return ZV_ERR_BUSY;
-  auto effects = std::unique_ptr<zv::Effects>(new (std::nothrow) zv::Effects);
-  if (!effects || !zv::Build(effects->half, lib.palette, zv::Half) ||
-      !zv::Build(effects->add, lib.palette, zv::Sum)) {
-    return ZV_ERR_NO_MEMORY;
-  }
-  effects->target = surface;
-  lib.effects = std::move(effects);
+  zv::Effects& effects = Lib()->effects;
+  if (effects.prepared) return ZV_ERR_BUSY;
+  // The colour tables wait for the first blit that needs one: a frame
+  // without half or additive blits, or with the palette unchanged, builds
+  // nothing.
+  effects.prepared = true;
+  effects.target = surface;
   return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVEffectEnd(void) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  if (!lib->effects) return ZV_ERR_BAD_ARGUMENT;
-  lib->effects.reset();
+  if (!lib->effects.prepared) return ZV_ERR_BAD_ARGUMENT;
+  lib->effects.prepared = false;
   return ZV_OK;
 }
 
@@ -134,7 +146,7 @@ ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w,
   if (const int32_t bad = zv::ClipEffect(dst, x, y, w, h, src, sx, sy, area, snapshot)) return bad;
   if (!table) return ZV_ERR_BAD_ARGUMENT;
   if (area.copy.width == 0) return ZV_OK;
-  zv::blit_mapped(area.copy, table, area.source->key);
+  Lib()->effect->mapped(area.copy, table, area.source->key);
   return ZV_OK;
 }
 
@@ -210,6 +222,6 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
       2 * sine,
       2 * cosine,
   };
-  zv::rotate_nearest(turn, s->key);
+  Lib()->effect->rotate(turn, s->key);
   return ZV_OK;
 }

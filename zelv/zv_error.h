@@ -1,6 +1,5 @@
-// The reason behind the last failure of a routine that can say more than its
-// ZV_ERR_* code (ZVInit, ZVCreateWindow, ZVLoadBitmap, ZVDrawText, ...), for
-// ZVGetError. Shared by the zelv/*.cpp files of those routines.
+// The calling thread's error detail, which ZVGetError reads: left by the
+// routines that fail on a file or on the system's resources (zelv/*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +7,8 @@
 
 namespace zv {
 
-// Notes `why` as the last failure's reason and returns `code`.
-int32_t Fail(int32_t code, const std::string& why);
+// Leaves `detail` for the calling thread and returns `code`, so that a
+// failing routine can `return Fail(ZV_ERR_..., "...")`.
+int32_t Fail(int32_t code, const std::string& detail);
 
 }  // namespace zv

@@ -3,10 +3,13 @@
 // bitmap and clear code for nearest colours (the rule is pf_palette.h).
 #include <cstring>
 #include <exception>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "pf_system.h"
 #include "zelv_api.h"
+#include "zv_error.h"
 #include "zv_state.h"
 
 namespace zv {
@@ -48,16 +51,31 @@ ZV_EXPORT int32_t ZVSetPalette(const char* path) {
   // whatever that header claims; so do the headers of most 8-bit pictures.
   constexpr std::size_t kTableOffset = 54;
   constexpr std::size_t kNeeded = kTableOffset + 256 * 4;
+  const std::string name = *path ? path : "\"\"";  // the path as the caller gave it
   std::vector<uint8_t> bytes;
   try {
     bytes = pf::ReadFileStart(path, kNeeded);
-  } catch (const std::exception&) {
-    return ZV_ERR_BAD_FILE;
+  } catch (const std::system_error& e) {
+    // The platform refuses a FIFO or device as EINVAL, which would read
+    // "Invalid argument": say what was wrong with it.
+    if (e.code() == std::errc::invalid_argument)
+      return zv::Fail(ZV_ERR_BAD_FILE, name + ": not an ordinary file");
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.code().message());
+  } catch (const std::exception& e) {
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.what());
   }
-  if (bytes.size() != kNeeded) return ZV_ERR_BAD_FILE;
-  if (bytes[0] != 'B' || bytes[1] != 'M') return ZV_ERR_BAD_FILE;
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": not a BMP file");
+  if (bytes.size() != kNeeded) {
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": too short for a palette (" +
+                                         std::to_string(bytes.size()) + " of " +
+                                         std::to_string(kNeeded) + " bytes)");
+  }
   const int bits_per_pixel = bytes[28] | (bytes[29] << 8);
-  if (bits_per_pixel != 8) return ZV_ERR_BAD_FILE;
+  if (bits_per_pixel != 8) {
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": not an 8-bit BMP file (" +
+                                         std::to_string(bits_per_pixel) + " bits per pixel)");
+  }
   for (int i = 0; i < 256; ++i) {
     const uint8_t* e = bytes.data() + kTableOffset + 4 * i;  // blue, green, red, reserved
     lib->palette[i] = {e[2], e[1], e[0], 0};

@@ -8,6 +8,7 @@
 
 #include "pf_zelv.h"
 #include "zelv_api.h"
+#include "zelv_test.h"
 #include "zv_convert.h"
 #include "zv_state.h"
 

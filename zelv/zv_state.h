@@ -15,6 +15,7 @@
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_convert.h"
+#include "zv_effect_pixels.h"
 #include "zv_pixels.h"
 
 namespace zv {
@@ -41,11 +42,12 @@ struct FreePixels {
 struct Surface {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t pitch = 0;                            // bytes per row, a multiple of 16
-  std::unique_ptr<uint8_t, FreePixels> pixels;  // calloc'ed: untouched pages cost nothing
-  int32_t key = kNoKey;                         // palette index skipped as a source, or kNoKey
-  Rect clip;                                    // always inside the surface
-  std::intptr_t dc = 0;                         // the device context handed out, 0 when none
+  int32_t pitch = 0;  // bytes per row, a multiple of 16
+  // calloc'ed (untouched pages cost nothing), kGatherSlack bytes longer
+  std::unique_ptr<uint8_t, FreePixels> pixels;
+  int32_t key = kNoKey;  // palette index skipped as a source, or kNoKey
+  Rect clip;             // always inside the surface
+  std::intptr_t dc = 0;  // the device context handed out, 0 when none
   bool locked = false;
   bool lost = false;          // cleared by a loss of the display, not yet reported by ZVRestore
   bool kept_on_loss = false;  // made in memory mode ZV_MEMORY_SYSTEM
@@ -57,16 +59,19 @@ struct Surface {
 };
 
 // A 256 x 256 colour table of the effect blits: entry [source << 8 | destination]
-// is the palette index that stands for the two colours together. Built for
-// the palette in `built_for`; rebuilt when the palette in force differs.
+// is the palette index that stands for the two colours together. Built at
+// the first blit that needs it, for the palette in `built_for`; rebuilt when
+// the palette in force differs, and kept otherwise, prepared or not.
 struct ColourTable {
   std::unique_ptr<uint8_t[]> map;  // null until first built
   std::array<ZVPaletteEntry, 256> built_for{};
 };
 
-// What ZVEffectPrepare sets up and ZVEffectEnd ends.
+// What ZVEffectPrepare sets up and ZVEffectEnd ends, and the tables that
+// outlive both.
 struct Effects {
-  int32_t target = 0;  // the one destination of the effect blits
+  bool prepared = false;
+  int32_t target = 0;  // the one destination of the effect blits while prepared
   ColourTable half;    // nearest entry to the average of the two colours
   ColourTable add;     // nearest entry to their sum, each channel at most 255
 };
@@ -95,11 +100,12 @@ struct Library {
   // The pixel loops in force, the plain ones or the fastest the CPU runs;
   // set together by UsePlainPixels.
   const BlitLoops* blit = &ChooseBlitLoops(true);
+  const EffectLoops* effect = &ChooseEffectLoops(true);
   ConvertLoop convert = present_indexed_to_xrgb;
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
   bool show_window = true;                // presents reach the window
-  std::unique_ptr<Effects> effects;       // null outside ZVEffectPrepare ... ZVEffectEnd
+  Effects effects;
 };
 
 // The running library, or null before ZVInit and after ZVEnd. A plain
@@ -130,11 +136,16 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
 // Whether a surface of width x height may take the place of surface n
 // within kPixelBudget.
 bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
+// A surface of width x height to take the place of surface n, into `out`:
+// ZV_OK, or ZV_ERR_NO_MEMORY (past kPixelBudget or the system's memory) with
+// a detail for ZVGetError.
+int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
+                       std::unique_ptr<Surface>& out);
 
 // A copy of a source rectangle, so that a blit within one surface reads
 // pixels as they were before it started.
 struct Snapshot {
-  std::vector<uint8_t> pixels;  // the rectangle's rows, `pitch` bytes apart
+  std::vector<uint8_t> pixels;  // the rectangle's rows, `pitch` bytes apart, and kGatherSlack
   std::ptrdiff_t pitch = 0;
 };
 // False when memory runs out.

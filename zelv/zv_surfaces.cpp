@@ -3,8 +3,10 @@
 // locks, device contexts and the pixel format. Called by the programs
 // through the binding.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "gdi.h"
@@ -107,6 +109,7 @@ void SetLib(std::unique_ptr<Library> lib) {
 
 void UsePlainPixels(Library& lib, bool plain) {
   lib.blit = &ChooseBlitLoops(plain);
+  lib.effect = &ChooseEffectLoops(plain);
   lib.convert = ChooseConvertLoop(plain);
 }
 
@@ -136,7 +139,7 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   surface->height = height;
   surface->pitch = (width + 15) & ~15;
   const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * height;
-  surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+  surface->pixels.reset(static_cast<uint8_t*>(std::calloc(bytes + kGatherSlack, 1)));
   if (!surface->pixels) return nullptr;
   surface->clip = {0, 0, width, height};
   const Library* lib = Lib();
@@ -153,20 +156,30 @@ bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height) 
   return used + int64_t{(width + 15) & ~15} * height <= kPixelBudget;
 }
 
+int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
+                       std::unique_ptr<Surface>& out) {
+  const std::string what = "surface " + std::to_string(n) + ": " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels";
+  if (!WithinBudget(lib, n, width, height))
+    return Fail(ZV_ERR_NO_MEMORY, what + " would pass the 1 GiB of all surfaces");
+  out = MakeSurface(width, height);
+  if (!out) return Fail(ZV_ERR_NO_MEMORY, what + ": " + std::strerror(ENOMEM));
+  return ZV_OK;
+}
+
 }  // namespace zv
 
 using zv::FindSurface;
 using zv::Lib;
 
 ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
-  if (Lib()) return zv::Fail(ZV_ERR_ALREADY_INITIALISED, "ZVInit: the library runs already");
+  if (Lib()) return zv::Fail(ZV_ERR_ALREADY_INITIALISED, "the library runs already");
   if (mode != ZV_WINDOWED && mode != ZV_FULLSCREEN) {
-    return zv::Fail(ZV_ERR_BAD_ARGUMENT,
-                    "ZVInit: the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
+    return zv::Fail(ZV_ERR_BAD_ARGUMENT, "the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
   }
   if (window != 0 && !pf::IsWindowHandle(window)) {
     return zv::Fail(ZV_ERR_DISPLAY,
-                    "ZVInit: the window is not one the library can show in: give 0 (headless), a "
+                    "the window is not one the library can show in: give 0 (headless), a "
                     "window made by ZVCreateWindow or a form of the platform layer, not an X11 "
                     "window id or another toolkit's window");
   }
@@ -186,7 +199,7 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
     if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
     lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
                                     zv::WriteFrame, lib.get());
-    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "ZVInit: the window cannot take a display");
+    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "the window cannot take a display");
     lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));
@@ -224,9 +237,8 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
   if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
-  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(width, height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(*lib, surface, width, height, made)) return bad;
   lib->surfaces[surface] = std::move(made);
   return ZV_OK;
 }
@@ -246,9 +258,8 @@ ZV_EXPORT int32_t ZVDuplicateSurface(int32_t dst, int32_t src) {
   zv::Library& lib = *Lib();
   if (dst == src) return ZV_ERR_BAD_ARGUMENT;
   if (const int32_t bad = zv::CheckNewSurface(lib, dst, s->width, s->height)) return bad;
-  if (!zv::WithinBudget(lib, dst, s->width, s->height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(s->width, s->height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(lib, dst, s->width, s->height, made)) return bad;
   std::memcpy(made->pixels.get(), s->pixels.get(), static_cast<std::size_t>(s->pitch) * s->height);
   made->key = s->key;
   made->clip = s->clip;
@@ -262,9 +273,8 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
   if (const int32_t bad = zv::CheckNewSurface(*lib, surface, width, height)) return bad;
   pf::BitmapInfo info;
   if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
-  if (!zv::WithinBudget(*lib, surface, width, height)) return ZV_ERR_NO_MEMORY;
-  auto made = zv::MakeSurface(width, height);
-  if (!made) return ZV_ERR_NO_MEMORY;
+  std::unique_ptr<zv::Surface> made;
+  if (const int32_t bad = zv::MakeSurfaceFor(*lib, surface, width, height, made)) return bad;
   // Fill the new surface first, so that a failure leaves the old one in place.
   const int32_t result = zv::CopyBitmapInto(lib->palette, *made, info);
   if (result < 0) return result;

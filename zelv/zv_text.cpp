@@ -28,13 +28,13 @@ ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* 
   } else {
     drawn = ZgDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
   }
-  if (drawn < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "ZVDrawText: no face can be opened");
+  if (drawn < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no face can be opened");
   return drawn;
 }
 
 ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size) {
   if (!text || size < 1 || size > kMaxTextSize) return ZV_ERR_BAD_ARGUMENT;
   const int32_t width = ZgDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
-  if (width < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "ZVTextWidth: no face can be opened");
+  if (width < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no face can be opened");
   return width;
 }

@@ -1,6 +1,6 @@
 // Windows of the library's own for programs without a window system of their
 // own (a C program): making and closing them, their events and key state,
-// and the reason behind a failure (ZVGetError). Called by such programs;
+// the reasons of their failures left for ZVGetError. Called by such programs;
 // the demo and the lister keep their forms.
 #include <string>
 
@@ -10,15 +10,7 @@
 #include "zv_error.h"
 #include "zv_state.h"
 
-namespace zv {
-
 namespace {
-
-// Each thread reads the reason of its own last failure.
-std::string& LastError() {
-  thread_local std::string text;
-  return text;
-}
 
 constexpr int32_t kMinSide = 64;
 constexpr int32_t kMaxWidth = 1920;
@@ -26,55 +18,42 @@ constexpr int32_t kMaxHeight = 1080;
 
 }  // namespace
 
-int32_t Fail(int32_t code, const std::string& why) {
-  LastError() = why;
-  return code;
-}
-
-}  // namespace zv
-
 using zv::Fail;
-
-ZV_EXPORT const char* ZVGetError(void) {
-  return zv::LastError().c_str();
-}
 
 ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width, int32_t height) {
   if (mode != ZV_WINDOWED && mode != ZV_FULLSCREEN) {
-    return Fail(ZV_ERR_BAD_ARGUMENT,
-                "ZVCreateWindow: the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
+    return Fail(ZV_ERR_BAD_ARGUMENT, "the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
   }
   if (width == 0 && height == 0) {
     width = zv::kScreenWidth;
     height = zv::kScreenHeight;
   }
-  if (width < zv::kMinSide || width > zv::kMaxWidth || height < zv::kMinSide ||
-      height > zv::kMaxHeight) {
+  if (width < kMinSide || width > kMaxWidth || height < kMinSide || height > kMaxHeight) {
     return Fail(ZV_ERR_BAD_ARGUMENT,
-                "ZVCreateWindow: the picture must be 64 to 1920 pixels wide and 64 to 1080 high "
+                "the picture must be 64 to 1920 pixels wide and 64 to 1080 high "
                 "(0 x 0 for 640 x 480)");
   }
   if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
   std::string why;
   const intptr_t window =
       pf::CreateHostWindow(title, static_cast<pf::PresentMode>(mode), width, height, &why);
-  if (!window) return Fail(ZV_ERR_DISPLAY, "ZVCreateWindow: " + why);
+  if (!window) return Fail(ZV_ERR_DISPLAY, why);
   return window;
 }
 
 ZV_EXPORT int32_t ZVDestroyWindow(intptr_t window) {
   zv::Library* lib = zv::Lib();
   if (lib && lib->own_window == window && window != 0) {
-    return Fail(ZV_ERR_BUSY, "ZVDestroyWindow: the window of ZVInitWindow closes with ZVEnd");
+    return Fail(ZV_ERR_BUSY, "the window of ZVInitWindow closes with ZVEnd");
   }
   if (!pf::DestroyHostWindow(window)) {
-    return Fail(ZV_ERR_BAD_ARGUMENT, "ZVDestroyWindow: not a window made by ZVCreateWindow");
+    return Fail(ZV_ERR_BAD_ARGUMENT, "not a window made by ZVCreateWindow");
   }
   return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, int32_t height) {
-  if (zv::Lib()) return Fail(ZV_ERR_ALREADY_INITIALISED, "ZVInitWindow: ZVInit came first");
+  if (zv::Lib()) return Fail(ZV_ERR_ALREADY_INITIALISED, "ZVInit came first");
   const intptr_t window = ZVCreateWindow(title, mode, width, height);
   if (window < 0) return static_cast<int32_t>(window);
   const int32_t result = ZVInit(mode, window);
@@ -104,7 +83,7 @@ ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms) {
   if (timeout_ms < -1) return ZV_ERR_BAD_ARGUMENT;
   const int waiting = pf::WaitHostEvent(timeout_ms);
   if (waiting < 0) {
-    return Fail(ZV_ERR_DISPLAY, "ZVWaitEvent: no window made by ZVCreateWindow is open");
+    return Fail(ZV_ERR_DISPLAY, "no window made by ZVCreateWindow is open");
   }
   return waiting ? ZVPollEvent(event) : 0;
 }

@@ -31,6 +31,7 @@ typedef struct Scene {
   int inset, step; /* clip rectangle: inset from the left, its change per frame */
   int clip[4];     /* left, top, right, bottom (exclusive) for this frame */
   int bx[SCENE_SPRITES], by[SCENE_SPRITES]; /* ball positions for this frame */
+  long frame;                               /* frames stepped since scene_start */
 } Scene;
 
 /* A fixed pseudo-random sequence, so that every program sees the same balls. */
@@ -52,10 +53,12 @@ static inline void scene_start(Scene* s) {
   s->scroll = 0;
   s->inset = 0;
   s->step = 2;
+  s->frame = 0;
 }
 
 /* Advances one frame: scroll, clip rectangle, balls. */
 static inline void scene_step(Scene* s) {
+  ++s->frame;
   s->scroll = s->scroll + 1 >= 0 ? s->scroll + 1 - 64 : s->scroll + 1;
   s->inset += 2 * s->step;
   if (s->inset >= 318 || s->inset <= 0) s->step = -s->step;
@@ -104,6 +107,38 @@ static inline void scene_palette(uint8_t rgb[256][3]) {
     rgb[i][2] = (uint8_t)(255 - i);
   }
   rgb[0][0] = rgb[0][1] = rgb[0][2] = 0;
+}
+
+/* The effects frame (mode "effects", drawing only): the back buffer
+ * cleared, then balls turned about their centres, balls blended half and
+ * half over what lies below, balls added to it, and balls through a
+ * 256-entry remap table (scene_remap), in that order. Group g's ball i
+ * stands where ball (SCENE_FIRST_g + i) % SCENE_SPRITES of the frame is. */
+enum {
+  SCENE_TURNED = 64,
+  SCENE_HALVED = 100,
+  SCENE_ADDED = 100,
+  SCENE_REMAPPED = 100,
+  SCENE_FIRST_TURNED = 0,
+  SCENE_FIRST_HALVED = SCENE_FIRST_TURNED + SCENE_TURNED,
+  SCENE_FIRST_ADDED = SCENE_FIRST_HALVED + SCENE_HALVED,
+  SCENE_FIRST_REMAPPED = SCENE_FIRST_ADDED + SCENE_ADDED
+};
+
+/* Index of the ball that group ball i (from the group's first) stands on. */
+static inline int scene_effect_ball(int first, int i) {
+  return (first + i) % SCENE_SPRITES;
+}
+
+/* Angle of turned ball i in this frame, whole degrees clockwise 0-359: each
+ * ball turns at its own speed, so that every frame has new angles. */
+static inline int scene_angle(const Scene* s, int i) {
+  return (int)((s->frame * (1 + i % 7) + i * 37) % 360);
+}
+
+/* The remap table of the effects frame. */
+static inline void scene_remap(uint8_t table[256]) {
+  for (int i = 0; i < 256; ++i) table[i] = (uint8_t)(255 - i);
 }
 
 /* Walks the tile positions of this frame; the caller clips each tile to

@@ -4,6 +4,8 @@
 // library's whole-factor scaling) and render (no window, no present); the
 // modes window-palette and full-palette also change 254 palette entries
 // every frame before the present, as the demo's palette animation does;
+// effects draws scene.h's effects frame, drawing only, between
+// ZVEffectPrepare and ZVEffectEnd as a program of the library would.
 // window-host and full-host draw into a window of the library's own
 // (ZVInitWindow), whose ZVUpdate also runs the window's events, as a
 // program of one's own does.
@@ -53,13 +55,36 @@ void DrawFrame(const Scene& s) {
   }
 }
 
+void DrawEffects(const Scene& s, const uint8_t* remap) {
+  ZVEffectPrepare(0);
+  ZVClear(0, 0, 0);
+  for (int i = 0; i < SCENE_TURNED; ++i) {
+    const int k = scene_effect_ball(SCENE_FIRST_TURNED, i);
+    ZVEffectRotateBlt(0, s.bx[k], s.by[k], 1, 0, 0, SCENE_TILE, SCENE_TILE, scene_angle(&s, i));
+  }
+  for (int i = 0; i < SCENE_HALVED; ++i) {
+    const int k = scene_effect_ball(SCENE_FIRST_HALVED, i);
+    ZVEffectHalfBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0);
+  }
+  for (int i = 0; i < SCENE_ADDED; ++i) {
+    const int k = scene_effect_ball(SCENE_FIRST_ADDED, i);
+    ZVEffectAddBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0);
+  }
+  for (int i = 0; i < SCENE_REMAPPED; ++i) {
+    const int k = scene_effect_ball(SCENE_FIRST_REMAPPED, i);
+    ZVEffectTableBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0, remap);
+  }
+  ZVEffectEnd();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const SceneArgs args = scene_args(
-      argc, argv, "window|full|render|window-palette|full-palette|window-host|full-host");
+      argc, argv, "window|full|render|window-palette|full-palette|effects|window-host|full-host");
   const std::string mode = args.mode;
-  const bool render_only = mode == "render";
+  const bool effects = mode == "effects";
+  const bool render_only = effects || mode == "render";
   const bool full = mode.rfind("full", 0) == 0;
   const bool animated = mode.find("-palette") != std::string::npos;
   const bool host = mode.find("-host") != std::string::npos;
@@ -75,11 +100,17 @@ int main(int argc, char** argv) {
   if (!host && ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
   ZVPaletteEntry entries[256];
   LoadScene(entries);
+  uint8_t remap[256];
+  scene_remap(remap);
   Scene scene;
   scene_start(&scene);
   SceneClock clock{0, 0.0, args.seconds};
   do {
     scene_step(&scene);
+    if (effects) {
+      DrawEffects(scene, remap);
+      continue;
+    }
     DrawFrame(scene);
     if (animated) CyclePalette(entries);
     if (!render_only) {

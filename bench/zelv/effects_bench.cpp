@@ -1,7 +1,7 @@
-// What the effect blits cost, headless: building the two 256 x 256 colour
-// tables (ZVEffectPrepare), a half blit whose table must be rebuilt after a
-// palette change, the same blit with its table current, and a turned
-// 64 x 64 sprite.
+// What the effect blits cost, headless: ZVEffectPrepare and ZVEffectEnd
+// under an unchanged palette, a half blit whose table must be rebuilt after
+// a palette change (the build of one 256 x 256 colour table), the same blit
+// with its table current, and a turned 64 x 64 sprite.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,15 +23,20 @@ void Start() {
   ZVSetColorKey(1, 0);
 }
 
-void BM_PrepareBuildsBothTables(benchmark::State& state) {
+// Both tables are built once before the timing, as a frame before finds them.
+void BM_PrepareAndEnd(benchmark::State& state) {
   Start();
+  ZVEffectPrepare(2);
+  ZVEffectHalfBlt(2, 100, 100, 64, 64, 1, 0, 0);
+  ZVEffectAddBlt(2, 100, 100, 64, 64, 1, 0, 0);
+  ZVEffectEnd();
   for (auto _ : state) {
     ZVEffectPrepare(2);
     ZVEffectEnd();
   }
   ZVEnd();
 }
-BENCHMARK(BM_PrepareBuildsBothTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareAndEnd)->Unit(benchmark::kMicrosecond);
 
 // Arg 1 changes one palette entry before each blit, so the table is rebuilt.
 void BM_HalfBlt64(benchmark::State& state) {

@@ -7,6 +7,10 @@
 // count, so the ratio of the two rates is the stage's distance from the
 // reference. The blit stages have a second reference, the same rows copied
 // in place (see CopyRows). plain:1 forces the plain pixel loops.
+// The effects frame of the peer benchmark (scene.h) has its stages too:
+// the turned, half-blended, added and remapped balls, each timed with the
+// fast loops and with the plain ones (plain:1), and the whole frame with
+// ZVEffectPrepare and ZVEffectEnd around it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,8 +19,8 @@
 #include <vector>
 
 #include "scene.h"
-#include "zelv_api.h"
 #include "zelv_scene.h"
+#include "zelv_test.h"
 
 namespace {
 
@@ -197,6 +201,64 @@ void BM_KeyedBallsReferenceRows(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_KeyedBallsReferenceRows);
+
+// The effects frame's stages: Prepare, one group of balls, End. The colour
+// tables are built before the timing starts, as a steady frame finds them.
+enum EffectStage { kTurned, kHalved, kAdded, kRemapped, kWholeFrame };
+
+void DrawEffectStage(const Scene& s, int stage, const uint8_t* remap) {
+  ZVEffectPrepare(0);
+  if (stage == kWholeFrame) ZVClear(0, 0, 0);
+  if (stage == kTurned || stage == kWholeFrame) {
+    for (int i = 0; i < SCENE_TURNED; ++i) {
+      const int k = scene_effect_ball(SCENE_FIRST_TURNED, i);
+      ZVEffectRotateBlt(0, s.bx[k], s.by[k], 1, 0, 0, SCENE_TILE, SCENE_TILE, scene_angle(&s, i));
+    }
+  }
+  if (stage == kHalved || stage == kWholeFrame) {
+    for (int i = 0; i < SCENE_HALVED; ++i) {
+      const int k = scene_effect_ball(SCENE_FIRST_HALVED, i);
+      ZVEffectHalfBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0);
+    }
+  }
+  if (stage == kAdded || stage == kWholeFrame) {
+    for (int i = 0; i < SCENE_ADDED; ++i) {
+      const int k = scene_effect_ball(SCENE_FIRST_ADDED, i);
+      ZVEffectAddBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0);
+    }
+  }
+  if (stage == kRemapped || stage == kWholeFrame) {
+    for (int i = 0; i < SCENE_REMAPPED; ++i) {
+      const int k = scene_effect_ball(SCENE_FIRST_REMAPPED, i);
+      ZVEffectTableBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0, remap);
+    }
+  }
+  ZVEffectEnd();
+}
+
+void BM_Effects(benchmark::State& state) {
+  Start(state.range(1) != 0);
+  uint8_t rgb[256][3];
+  scene_palette(rgb);
+  ZVPaletteEntry entries[256];
+  for (int i = 0; i < 256; ++i) entries[i] = {rgb[i][0], rgb[i][1], rgb[i][2], 0};
+  ZVSetPaletteEntries(entries, 0, 256);
+  uint8_t remap[256];
+  scene_remap(remap);
+  const std::vector<Scene> frames = Frames();
+  const auto stage = static_cast<int>(state.range(0));
+  DrawEffectStage(frames[0], kWholeFrame, remap);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    DrawEffectStage(frames[i], stage, remap);
+    i = (i + 1) % frames.size();
+  }
+  ZVEnd();
+}
+BENCHMARK(BM_Effects)
+    ->ArgsProduct({{kTurned, kHalved, kAdded, kRemapped, kWholeFrame}, {0, 1}})
+    ->ArgNames({"stage", "plain"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "zelv_api.h"
+#include "zelv_test.h"
 
 namespace {
 

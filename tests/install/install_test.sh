@@ -31,21 +31,47 @@ done
 for p in blitshow swatchgen modelist; do
   [ "$(readlink "$prefix/bin/$p")" = "../lib/zelvane/$p" ] || fail "bin/$p is not a relative link"
 done
-soname=$(objdump -p "$private/libzelv.so" | sed -n 's/^ *SONAME *//p')
-[ "$soname" = "libzelv.so.1" ] || fail "libzelv.so's soname is '$soname'"
-for f in zelv_api.h zelv_types.h zelv_routines.inc; do
-  [ -f "$prefix/include/zelv/$f" ] || fail "include/zelv/$f is missing"
-done
 [ -f "$prefix/lib/pkgconfig/zelv.pc" ] || fail "zelv.pc is missing"
 [ -f "$prefix/lib/cmake/Zelv/ZelvConfig.cmake" ] || fail "ZelvConfig.cmake is missing"
+# One version everywhere: zelv.pc's, the soname's major number, the header's
+# macros and the CMake package's.
+version=$(sed -n 's/^Version: //p' "$prefix/lib/pkgconfig/zelv.pc")
+case $version in [0-9]*.[0-9]*.[0-9]*) ;; *) fail "zelv.pc's version is '$version'" ;; esac
+soname=$(objdump -p "$private/libzelv.so" | sed -n 's/^ *SONAME *//p')
+[ "$soname" = "libzelv.so.${version%%.*}" ] || fail "libzelv.so's soname is '$soname' ($version)"
+header=$(for part in MAJOR MINOR PATCH; do
+  sed -n "s/^#define ZV_VERSION_$part //p" "$prefix/include/zelv/zelv_version.h"
+done | paste -sd.)
+[ "$header" = "$version" ] || fail "zelv_version.h says '$header', zelv.pc '$version'"
+grep -q "PACKAGE_VERSION \"$version\"" "$prefix/lib/cmake/Zelv/ZelvConfigVersion.cmake" ||
+  fail "the CMake package's version is not $version"
+# The public headers, and neither the routine list nor the test routines.
+for f in zelv_api.h zelv_types.h zelv_version.h zelv_gdi.h; do
+  [ -f "$prefix/include/zelv/$f" ] || fail "include/zelv/$f is missing"
+done
+for f in zelv_routines.inc zelv_test.h; do
+  [ ! -e "$prefix/include/zelv/$f" ] || fail "include/zelv/$f is installed"
+done
+! grep -q ZVTest "$prefix/include/zelv/zelv_api.h" || fail "zelv_api.h declares test routines"
 
-# Manual pages that format without a warning; valid menu entries.
+# Manual pages that format without a warning, the library's as made in the
+# build (tests/man checks that every routine has one); valid menu entries.
 for p in blitshow swatchgen modelist; do
   page=$prefix/share/man/man1/$p.1
   [ -f "$page" ] || fail "$page is missing"
   warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
+made=$(ls "$BUILD/man/man3" | grep -c '\.3$')
+installed=$(ls "$prefix/share/man/man3" | grep -c '\.3$')
+[ "$made" -gt 50 ] && [ "$installed" = "$made" ] ||
+  fail "$installed of the $made section-3 pages are installed"
+for page in "$prefix/share/man/man3/zelv.3" "$prefix/share/man/man3/ZVInit.3" \
+  "$prefix/share/man/man3/TextOutA.3"; do
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+  [ -f "$page" ] && [ -z "$warnings" ] || fail "$page: missing or $warnings"
+done
+grep -q "Zelvane $version" "$prefix/share/man/man3/zelv.3" || fail "zelv(3) is not of $version"
 for p in blitshow modelist; do
   entry=$prefix/share/applications/$p.desktop
   desktop-file-validate "$entry" || fail "$entry is not a valid menu entry"

@@ -28,7 +28,7 @@
 #include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
-#include "zelv_api.h"
+#include "zelv_test.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The effect blits, pixel by pixel: the prepared state and its refusals,
 // index-table, half and additive copies against a per-pixel model (the
-// colour tables against a brute-force nearest-colour search), tables that
-// follow the palette, and turned copies against exact quarter turns, a
+// colour tables, whole, against a brute-force nearest-colour search), tables
+// that follow the palette, and turned copies against exact quarter turns, a
 // hand-drawn diamond and a floating-point model.
 #include <gtest/gtest.h>
 
@@ -193,6 +193,56 @@ TEST_F(EffectsTest, ColourTablesFollowEveryChangeOfThePalette) {
   Paint(2, [&](int x, int y) { return d[y * 64 + x]; });
   ASSERT_EQ(ZVEffectAddBlt(2, 0, 0, 64, 64, 1, 0, 0), ZV_OK);
   EXPECT_EQ(Pixels(2), want_add);
+}
+
+// Every pair of both tables against the slow search, under palettes that
+// test the table build's shortcuts: random, a few colours repeated (ties,
+// where the lowest index wins), a grey ramp, and one where every sum is
+// held at 255. The source's column is s, the destination's row d, so the
+// 256 x 256 blit shows the whole table. The palette changes while nothing
+// is prepared, so the tables built under one palette must not serve the next.
+TEST_F(EffectsTest, WholeTablesMatchTheSlowSearchUnderManyPalettes) {
+  std::mt19937 rng(31);
+  const auto byte = [&rng] { return static_cast<uint8_t>(rng()); };
+  std::vector<std::vector<ZVPaletteEntry>> palettes;
+  std::vector<ZVPaletteEntry> p(256);
+  for (auto& e : p) e = {byte(), byte(), byte(), 0};
+  palettes.push_back(p);
+  std::vector<ZVPaletteEntry> few(256);
+  for (auto& e : few) e = p[rng() % 6];
+  palettes.push_back(few);
+  for (int i = 0; i < 256; ++i) {
+    const auto g = static_cast<uint8_t>(i / 2 * 2);
+    p[i] = {g, g, g, 0};
+  }
+  palettes.push_back(p);
+  for (auto& e : p) e = {uint8_t(byte() | 0x80), uint8_t(byte() | 0x80), uint8_t(byte() | 0x80), 0};
+  palettes.push_back(p);
+
+  ASSERT_EQ(ZVEffectEnd(), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(1, 256, 256), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(2, 256, 256), ZV_OK);
+  Paint(1, [](int x, int) { return x; });
+  for (std::size_t k = 0; k < palettes.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(ZVSetPaletteEntries(palettes[k].data(), 0, 256), 256);
+    const Mix half = HalfModel(palettes[k]), add = AddModel(palettes[k]);
+    std::vector<uint8_t> want_half(256 * 256), want_add(256 * 256);
+    for (int d = 0; d < 256; ++d) {
+      for (int s = 0; s < 256; ++s) {
+        want_half[d * 256 + s] = half(static_cast<uint8_t>(s), static_cast<uint8_t>(d));
+        want_add[d * 256 + s] = add(static_cast<uint8_t>(s), static_cast<uint8_t>(d));
+      }
+    }
+    ASSERT_EQ(ZVEffectPrepare(2), ZV_OK);
+    Paint(2, [](int, int y) { return y; });
+    ASSERT_EQ(ZVEffectHalfBlt(2, 0, 0, 256, 256, 1, 0, 0), ZV_OK);
+    EXPECT_EQ(Pixels(2), want_half);
+    Paint(2, [](int, int y) { return y; });
+    ASSERT_EQ(ZVEffectAddBlt(2, 0, 0, 256, 256, 1, 0, 0), ZV_OK);
+    EXPECT_EQ(Pixels(2), want_add);
+    ASSERT_EQ(ZVEffectEnd(), ZV_OK);
+  }
 }
 
 TEST_F(EffectsTest, EffectWithinOneSurfaceReadsTheOldPixels) {

@@ -244,8 +244,7 @@ TEST_F(HostTest, WithoutADisplayTheWindowIsRefusedWithAReason) {
   EXPECT_EQ(ZVCreateWindow("none", ZV_WINDOWED, 0, 0), ZV_ERR_DISPLAY);
   EXPECT_EQ(ZVInitWindow("none", ZV_FULLSCREEN, 0, 0), ZV_ERR_DISPLAY);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(std::string(ZVGetError()),
-            "ZVCreateWindow: no display: DISPLAY and WAYLAND_DISPLAY are unset");
+  EXPECT_EQ(std::string(ZVGetError()), "no display: DISPLAY and WAYLAND_DISPLAY are unset");
   EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no invisible window system started";
   EXPECT_EQ(ZVEnd(), ZV_ERR_NOT_INITIALISED);
 }

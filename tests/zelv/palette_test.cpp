@@ -91,7 +91,8 @@ TEST_F(PaletteTest, PaletteFileWithAUtf8PathLoads) {
   EXPECT_EQ(Palette()[200].red, 200);
 }
 
-TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
+// Each refusal also says why, for ZVGetError: the path and the reason.
+TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchangedAndSayWhy) {
   std::vector<uint8_t> good = PaletteFile();
   std::vector<uint8_t> short_file(good.begin(), good.begin() + 1077);
   std::vector<uint8_t> not_bm = good;
@@ -103,6 +104,7 @@ TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
   struct Case {
     const char* what;
     std::string path;
+    std::string why;  // what ZVGetError says after the path and ": "
   };
   std::filesystem::create_directories(std::filesystem::path(testing::TempDir()) / "pal/dir.pal");
   // A FIFO that already holds a whole palette file: reading it would work,
@@ -114,22 +116,28 @@ TEST_F(PaletteTest, RefusedPaletteFilesLeaveThePaletteUnchanged) {
   ASSERT_GE(fifo_writer, 0);
   ASSERT_EQ(write(fifo_writer, good.data(), good.size()), static_cast<ssize_t>(good.size()));
   const Case cases[] = {
-      {"missing", (std::filesystem::path(testing::TempDir()) / "pal/none.pal").string()},
-      {"empty", WriteFile("pal/empty.pal", {})},
-      {"1077 bytes", WriteFile("pal/short.pal", short_file)},
-      {"not BM", WriteFile("pal/notbm.pal", not_bm)},
-      {"24 bits", WriteFile("pal/24.pal", bits24)},
-      {"264 bits", WriteFile("pal/264.pal", bits_high_byte)},
-      {"a folder", (std::filesystem::path(testing::TempDir()) / "pal/dir.pal").string()},
-      {"a FIFO", fifo},
-      {"a device", "/dev/zero"},
-      {"empty path", ""},
+      {"missing", (std::filesystem::path(testing::TempDir()) / "pal/none.pal").string(),
+       "No such file or directory"},
+      {"empty", WriteFile("pal/empty.pal", {}), "not a BMP file"},
+      {"1077 bytes", WriteFile("pal/short.pal", short_file),
+       "too short for a palette (1077 of 1078 bytes)"},
+      {"not BM", WriteFile("pal/notbm.pal", not_bm), "not a BMP file"},
+      {"24 bits", WriteFile("pal/24.pal", bits24), "not an 8-bit BMP file (24 bits per pixel)"},
+      {"264 bits", WriteFile("pal/264.pal", bits_high_byte),
+       "not an 8-bit BMP file (264 bits per pixel)"},
+      {"a folder", (std::filesystem::path(testing::TempDir()) / "pal/dir.pal").string(),
+       "Is a directory"},
+      {"a FIFO", fifo, "not an ordinary file"},
+      {"a device", "/dev/zero", "not an ordinary file"},
+      {"empty path", "", "No such file or directory"},
   };
   const auto before = Palette();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ZVClearError();
     EXPECT_EQ(ZVSetPalette(c.path.c_str()), ZV_ERR_BAD_FILE);
     EXPECT_TRUE(SamePalette(Palette(), before));
+    EXPECT_EQ(std::string(ZVGetError()), (c.path.empty() ? "\"\"" : c.path) + ": " + c.why);
   }
   EXPECT_EQ(ZVSetPalette(nullptr), ZV_ERR_BAD_ARGUMENT);
   EXPECT_TRUE(SamePalette(Palette(), before));

@@ -1,16 +1,19 @@
-// Every fast blit loop of zv_pixels.cpp against its plain loop, called
-// directly (the loops are not exported by libzelv.so, so this test compiles
-// them in): random rectangles of every width from 1 to 100 at random places
-// and pitches, with the whole destination compared, so that a loop that
-// writes outside its rectangle or skips a pixel fails. Loops that the CPU
-// cannot run are skipped.
+// Every fast blit loop of zv_pixels.cpp and zv_effect_pixels.cpp against
+// its plain loop, called directly (the loops are not exported by
+// libzelv.so, so this test compiles them in): random rectangles of every
+// width from 1 to 100 at random places and pitches, and turned boxes at
+// every kind of angle and place, with the whole destination compared, so
+// that a loop that writes outside its rectangle or skips a pixel fails.
+// Loops that the CPU cannot run are skipped.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "zv_effect_pixels.h"
 #include "zv_pixels.h"
 
 namespace {
@@ -21,15 +24,22 @@ struct Case {
   int width, height, src_pitch, dst_pitch, src_offset, dst_offset;
 };
 
-// One blit of `c` with `loop` (key 200, or opaque when keyed is false),
-// from and onto buffers filled from `seed`; returns the destination buffer.
+// One blit of `c` with `loop` from and onto buffers filled from `seed`, a
+// third of the source pixels 200 (the key of the keyed loops); returns the
+// destination buffer. The source has the slack that the gathering loops may
+// read.
 template <class Loop>
-std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop) {
+std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop, bool flat = false) {
   std::mt19937 rng(seed);
-  std::vector<uint8_t> src(static_cast<std::size_t>(c.src_offset + c.src_pitch * c.height));
+  std::vector<uint8_t> src(static_cast<std::size_t>(c.src_offset + c.src_pitch * c.height) +
+                           zv::kGatherSlack);
   std::vector<uint8_t> dst(static_cast<std::size_t>(c.dst_offset + c.dst_pitch * c.height + 64));
   for (uint8_t& p : src) p = rng() % 3 == 0 ? 200 : static_cast<uint8_t>(rng());
-  for (uint8_t& p : dst) p = static_cast<uint8_t>(rng());
+  // Flat: stretches of one index with a few others between, as over a
+  // background with something drawn on it.
+  for (uint8_t& p : dst)
+    p = flat ? (rng() % 8 ? 0 : static_cast<uint8_t>(rng() % 3 * 100))
+             : static_cast<uint8_t>(rng());
   loop(PixelCopy{dst.data() + c.dst_offset, c.dst_pitch, src.data() + c.src_offset, c.src_pitch,
                  c.width, c.height});
   return dst;
@@ -90,6 +100,132 @@ TEST(PixelLoopsTest, TheFastLoopsAreChosenUnlessPlainIsAsked) {
   EXPECT_EQ(zv::ChooseBlitLoops(true).opaque, &zv::blit_opaque);
   EXPECT_NE(zv::ChooseBlitLoops(false).keyed, &zv::blit_keyed_plain);
   EXPECT_EQ(zv::ChooseBlitLoops(false).opaque, &zv::blit_opaque_vector);
+}
+
+using EffectLoop = void (*)(const PixelCopy&, const uint8_t*, int);
+
+// A random table of 256 entries, or of 256 x 256 that reads the same both
+// ways (table[s << 8 | d] == table[d << 8 | s]), as the blend tables do.
+std::vector<uint8_t> RandomTable(bool pairs, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> table(pairs ? 256 * 256 : 256);
+  for (uint8_t& t : table) t = static_cast<uint8_t>(rng());
+  if (pairs) {
+    for (int s = 0; s < 256; ++s) {
+      for (int d = 0; d < s; ++d) table[s << 8 | d] = table[d << 8 | s];
+    }
+  }
+  return table;
+}
+
+// `fast` against `plain`, keyed on 200, on 0, on 255 and on nothing (-1, and
+// 256, which no index equals either), over random and flat destinations.
+void ExpectEffectMatchesPlain(EffectLoop fast, EffectLoop plain, bool pairs) {
+  uint32_t seed = 1;
+  const std::vector<uint8_t> table = RandomTable(pairs, 99);
+  for (const bool flat : {false, true}) {
+    for (const int key : {200, 0, 255, -1, 256}) {
+      for (const Case& c : Cases()) {
+        ++seed;
+        const auto want = BlitOnce(
+            c, seed, [&](const PixelCopy& p) { plain(p, table.data(), key); }, flat);
+        const auto got = BlitOnce(
+            c, seed, [&](const PixelCopy& p) { fast(p, table.data(), key); }, flat);
+        ASSERT_EQ(got, want) << "key " << key << " width " << c.width << " height " << c.height
+                             << (flat ? " flat" : "");
+      }
+    }
+  }
+}
+
+TEST(PixelLoopsTest, MappedVbmiLoopMatchesThePlainLoop) {
+  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
+  ExpectEffectMatchesPlain(zv::blit_mapped_vbmi, zv::blit_mapped, false);
+}
+
+TEST(PixelLoopsTest, BlendedVbmiLoopMatchesThePlainLoop) {
+  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
+  ExpectEffectMatchesPlain(zv::blit_blended_vbmi, zv::blit_blended, true);
+}
+
+// A turned box over a random source, as ZVEffectRotateBlt sets it up: the
+// sine and cosine of the angle in 1/65536 steps, doubled, and a first
+// sample anywhere from well before the source to well past it, sometimes on
+// a pixel edge exactly.
+struct Turned {
+  std::vector<uint8_t> src;
+  zv::RotateCopy r;
+};
+
+Turned RandomTurn(std::mt19937& rng) {
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Turned t{};
+  const int sw = pick(1, 40), sh = pick(1, 40);
+  const int pitch = sw + pick(0, 20);
+  t.src.resize(static_cast<std::size_t>(pitch * sh) + zv::kGatherSlack);
+  for (uint8_t& p : t.src) p = rng() % 4 == 0 ? 200 : static_cast<uint8_t>(rng());
+  const int quarter = pick(0, 3);
+  const int degrees = rng() % 3 == 0 ? quarter * 90 : pick(-720, 720);
+  const double a = degrees * 3.14159265358979323846 / 180;
+  const auto cosine = static_cast<int64_t>(std::lround(std::cos(a) * 65536));
+  const auto sine = static_cast<int64_t>(std::lround(std::sin(a) * 65536));
+  const int64_t unit = int64_t{1} << zv::kRotateShift;
+  const auto place = [&](int side) {
+    const int64_t at = int64_t{pick(-side - 30, 2 * side + 30)} * unit;
+    return rng() % 2 ? at : at + pick(-70000, 70000) * 3;
+  };
+  t.r = {nullptr, 0,         pick(1, 70), pick(1, 40), t.src.data(), pitch,    sw,
+         sh,      place(sw), place(sh),   2 * cosine,  -2 * sine,    2 * sine, 2 * cosine};
+  // Sometimes a row further down starts exactly on a multiple of the step
+  // along the row, where a row-to-row count of whole steps carries over.
+  if (rng() % 3 == 0) {
+    t.r.u = pick(-sw, 2 * sw) * t.r.du_dx - pick(0, 20) * t.r.du_dy;
+    t.r.v = pick(-sh, 2 * sh) * t.r.dv_dx - pick(0, 20) * t.r.dv_dy;
+  }
+  return t;
+}
+
+// The destination buffer after one turned copy onto a buffer filled from
+// `seed`.
+std::vector<uint8_t> TurnOnce(zv::RotateCopy r, uint32_t seed,
+                              void (*loop)(const zv::RotateCopy&, int), int key) {
+  std::mt19937 rng(seed);
+  const int pitch = r.width + static_cast<int>(rng() % 30);
+  std::vector<uint8_t> dst(static_cast<std::size_t>(pitch * r.height + 40));
+  for (uint8_t& p : dst) p = static_cast<uint8_t>(rng());
+  r.dst = dst.data() + 20;
+  r.dst_pitch = pitch;
+  loop(r, key);
+  return dst;
+}
+
+void ExpectTurnMatchesPlain(void (*fast)(const zv::RotateCopy&, int)) {
+  std::mt19937 rng(20261221);
+  for (int k = 0; k < 3000; ++k) {
+    const Turned t = RandomTurn(rng);
+    const int key = k % 3 == 0 ? -1 : 200;
+    const auto want = TurnOnce(t.r, k, zv::rotate_nearest, key);
+    ASSERT_EQ(TurnOnce(t.r, k, fast, key), want)
+        << "case " << k << ": box " << t.r.width << " x " << t.r.height << ", source "
+        << t.r.src_width << " x " << t.r.src_height << ", steps " << t.r.du_dx << ", " << t.r.dv_dx;
+  }
+}
+
+TEST(PixelLoopsTest, TurnBySpansMatchesThePlainLoop) {
+  ExpectTurnMatchesPlain(zv::rotate_nearest_spans);
+}
+
+TEST(PixelLoopsTest, TurnAvx512LoopMatchesThePlainLoop) {
+  if (!zv::cpu_has_avx512() || !zv::cpu_has_avx512f()) GTEST_SKIP() << "no AVX-512 on this CPU";
+  ExpectTurnMatchesPlain(zv::rotate_nearest_avx512);
+}
+
+TEST(PixelLoopsTest, TheFastEffectLoopsAreChosenUnlessPlainIsAsked) {
+  const zv::EffectLoops& plain = zv::ChooseEffectLoops(true);
+  EXPECT_EQ(plain.mapped, &zv::blit_mapped);
+  EXPECT_EQ(plain.blended, &zv::blit_blended);
+  EXPECT_EQ(plain.rotate, &zv::rotate_nearest);
+  EXPECT_NE(zv::ChooseEffectLoops(false).rotate, &zv::rotate_nearest);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A steady frame of the demo's kind allocates nothing inside the library:
 // the clear, the clipped tile grid, colour-keyed sprites (some cut by the
-// screen's edges), a line of UTF-8 text, a palette change and the present, counted by
-// tests/support/allocation_counter.h.
+// screen's edges), a line of UTF-8 text, a palette change and the present,
+// counted by tests/support/allocation_counter.h. Nor does a frame of effect
+// blits under an unchanged palette: its colour tables are kept from the
+// frame before.
 #include <gtest/gtest.h>
 
 #include "../support/allocation_counter.h"
@@ -50,6 +52,37 @@ TEST(SteadyFrame, TheLibraryAllocatesNothing) {
   for (int n = 0; n < 3; ++n) DrawFrame(n, entries);  // the first present keeps a copy
   before = test_support::AllocationCount();
   for (int n = 3; n < 103; ++n) DrawFrame(n, entries);
+  EXPECT_EQ(test_support::AllocationCount() - before, 0);
+  ZVEnd();
+}
+
+// A frame of every effect blit between ZVEffectPrepare and ZVEffectEnd.
+void DrawEffectFrame(int n, const uint8_t* remap) {
+  ASSERT_EQ(ZVEffectPrepare(0), ZV_OK);
+  ZVClear(0, 0, 0);
+  for (int i = 0; i < 20; ++i) {
+    const int x = (i * 37 + n * 5) % 700 - 40, y = (i * 53 + n * 3) % 540 - 40;
+    EXPECT_EQ(ZVEffectRotateBlt(0, x, y, 1, 0, 0, 32, 32, n * 7 + i * 11), ZV_OK);
+    EXPECT_EQ(ZVEffectHalfBlt(0, y, x, 32, 32, 1, 0, 0), ZV_OK);
+    EXPECT_EQ(ZVEffectAddBlt(0, x + 9, y, 32, 32, 1, 0, 0), ZV_OK);
+    EXPECT_EQ(ZVEffectTableBlt(0, x, y + 9, 32, 32, 1, 0, 0, remap), ZV_OK);
+  }
+  ASSERT_EQ(ZVEffectEnd(), ZV_OK);
+  ZVUpdate(0);
+}
+
+TEST(SteadyFrame, AnEffectFrameUnderTheSamePaletteAllocatesNothing) {
+  if (!test_support::kCountsAllocations)
+    GTEST_SKIP() << "the sanitizer's allocator serves every block";
+  ASSERT_EQ(ZVInit(1, 0), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(1, 64, 32), ZV_OK);
+  ASSERT_EQ(ZVSetColorKey(1, 0), ZV_OK);
+  uint8_t remap[256];
+  for (int i = 0; i < 256; ++i) remap[i] = static_cast<uint8_t>(255 - i);
+
+  for (int n = 0; n < 3; ++n) DrawEffectFrame(n, remap);  // builds the tables once
+  const long before = test_support::AllocationCount();
+  for (int n = 3; n < 53; ++n) DrawEffectFrame(n, remap);
   EXPECT_EQ(test_support::AllocationCount() - before, 0);
   ZVEnd();
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pf_bmp.h"
-#include "zelv_api.h"
+#include "zelv_test.h"
 
 namespace zelv_test {
 

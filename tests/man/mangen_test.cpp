@@ -1,0 +1,127 @@
+// The page maker (tools/mangen) on small headers: what it makes of a
+// documented one, and the faults that keep a routine from going out
+// without a page a reader can use.
+#include "mangen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char kGood[] = R"(// demo - a small library
+//
+// Concepts come first.
+//
+// USE
+// Call Thing.
+//
+// [example: first.c]
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// Things
+
+// Does a thing.
+//
+// Takes `a` and `b`; see ZV_OK.
+//
+//     .start(a) \ b
+//
+// Returns: 0.
+//
+// Thread: any.
+//
+// See also: Other
+ZV_EXPORT int32_t Thing(int32_t a, const char* b);
+
+// Does the other thing.
+//
+// Returns: 0.
+//
+// Thread: any.
+ZV_EXPORT int32_t Other(void);
+)";
+
+mangen::Result Make(const std::string& header) {
+  const std::vector<mangen::HeaderFile> headers = {{"demo.h", "demo/demo.h", true}};
+  return mangen::MakePagesFromText(headers, {{"demo.h", header}}, {"1.2.3", "2026-12-12", "x"},
+                                   "int main(void) { return 0; }\n");
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(MangenTest, ADocumentedHeaderGivesAPagePerRoutineAndTheOverview) {
+  const mangen::Result result = Make(kGood);
+  ASSERT_TRUE(result.faults.empty()) << result.faults[0];
+  ASSERT_EQ(result.pages.size(), 3u);
+  const std::string& thing = result.pages[0].text;
+  EXPECT_EQ(result.pages[0].file, "Thing.3");
+  EXPECT_NE(thing.find(".TH Thing 3 2026-12-12 \"Zelvane 1.2.3\""), std::string::npos) << thing;
+  EXPECT_NE(thing.find(".SH NAME\nThing \\- does a thing\n"), std::string::npos) << thing;
+  EXPECT_NE(thing.find(".B #include <demo/demo.h>"), std::string::npos) << thing;
+  EXPECT_NE(thing.find(".BI \"int32_t Thing(int32_t \" a \", const char *\" b \");\"\n"),
+            std::string::npos)
+      << thing;
+  EXPECT_NE(thing.find("Takes \\fIa\\fP and \\fIb\\fP; see \\fBZV_OK\\fP."), std::string::npos)
+      << thing;
+  // Code keeps its characters, and none is taken for a request.
+  EXPECT_NE(thing.find(".EX\n\\&.start(a) \\e b\n.EE"), std::string::npos) << thing;
+  EXPECT_NE(thing.find(".SH RETURN VALUE\n.PP\n0.\n.SH THREADS"), std::string::npos) << thing;
+  EXPECT_NE(thing.find(".SH SEE ALSO\n.BR Other (3),\n.BR zelv (3)\n"), std::string::npos) << thing;
+
+  const std::string& overview = result.pages[2].text;
+  EXPECT_EQ(result.pages[2].file, "demo.3");
+  EXPECT_NE(overview.find(".SH USE\n.PP\nCall \\fBThing\\fP."), std::string::npos) << overview;
+  EXPECT_NE(overview.find(".EX\nint main(void) { return 0; }\n.EE"), std::string::npos) << overview;
+  EXPECT_NE(overview.find(".SS Things\n.TP\n.BR Thing (3)\nDoes a thing."), std::string::npos)
+      << overview;
+  EXPECT_EQ(overview.find("SPDX"), std::string::npos) << overview;
+}
+
+TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {
+  struct Case {
+    const char* what;
+    std::string header;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"no comment",
+       Replaced(kGood, "// Does the other thing.\n//\n// Returns: 0.\n//\n// Thread: any.\n", ""),
+       "demo.h:27: Other is declared without a comment above it"},
+      {"a parameter never named", Replaced(kGood, "`b`;", "b;"),
+       "Thing: parameter b is never named as `b`"},
+      {"no result",
+       Replaced(kGood, "// Returns: 0.\n//\n// Thread: any.\n//\n// See",
+                "// Thread: any.\n//\n// See"),
+       "Thing: the comment has no Returns:"},
+      {"no thread", Replaced(kGood, "// Thread: any.\n//\n// See", "// See"),
+       "Thing: the comment has no Thread:"},
+      {"no summary", Replaced(kGood, "// Does the other thing.\n//\n", ""),
+       "Other: the comment has no summary line first"},
+      {"a reference to no page", Replaced(kGood, "See also: Other", "See also: Gone"),
+       "Thing: see also Gone, no page"},
+      {"a routine that does not exist", Replaced(kGood, "Call Thing.", "Call ZVGone."),
+       "ZVGone is no documented routine"},
+      {"documented twice",
+       Replaced(kGood, "ZV_EXPORT int32_t Other(void);",
+                "ZV_EXPORT int32_t Other(void);\n\n// Again.\n//\n// Returns: 0.\n//\n"
+                "// Thread: any.\nZV_EXPORT int32_t Other(void);"),
+       "Other is documented twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mangen::Result result = Make(c.header);
+    EXPECT_TRUE(result.pages.empty());
+    std::string all;
+    for (const std::string& fault : result.faults) all += fault + "\n";
+    EXPECT_NE(all.find(c.fault), std::string::npos) << all;
+  }
+}
+
+}  // namespace

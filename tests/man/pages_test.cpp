@@ -1,0 +1,88 @@
+// The section-3 pages that the build made from the public headers: every
+// routine of the routine lists (the routines a program can bind) has one,
+// no page stands for a routine outside them, zelv(3) lists them all, and
+// groff formats each without a warning.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string>& ListedRoutines() {
+  static const std::set<std::string> names = {
+#define ZV_ROUTINE(ret, name, params, args) #name,
+#include "gdi_routines.inc"
+#include "zelv_routines.inc"
+#undef ZV_ROUTINE
+  };
+  return names;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What groff says on stderr about the page, with every warning turned on.
+std::string GroffWarnings(const fs::path& page) {
+  const std::string command = "groff -man -ww -z -Tutf8 '" + page.string() + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot run groff";
+  std::string out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  const int status = pclose(pipe);
+  if (status != 0) out += "groff exit status " + std::to_string(status);
+  return out;
+}
+
+TEST(ManPagesTest, EveryRoutineOfTheListsHasAPage) {
+  ASSERT_GE(ListedRoutines().size(), 50u);  // both lists were read
+  for (const std::string& name : ListedRoutines()) {
+    const fs::path page = fs::path(ZELV_MAN3_DIR) / (name + ".3");
+    ASSERT_TRUE(fs::is_regular_file(page)) << name << " has no page";
+    const std::string text = ReadAll(page);
+    EXPECT_NE(text.find(".SH NAME\n" + name + " \\- "), std::string::npos) << name;
+    // The page shows the routine's declaration.
+    const auto synopsis = text.find(".SH SYNOPSIS\n");
+    EXPECT_NE(text.find(name + "(", synopsis), std::string::npos) << name;
+  }
+}
+
+TEST(ManPagesTest, EveryPageIsARoutineOfTheListsOrTheOverview) {
+  int pages = 0;
+  for (const auto& entry : fs::directory_iterator(ZELV_MAN3_DIR)) {
+    if (entry.path().extension() != ".3") continue;
+    ++pages;
+    const std::string name = entry.path().stem().string();
+    EXPECT_TRUE(name == "zelv" || ListedRoutines().count(name))
+        << name << " is documented but missing from the routine lists: no program can bind it";
+  }
+  EXPECT_EQ(pages, static_cast<int>(ListedRoutines().size()) + 1);
+}
+
+TEST(ManPagesTest, TheOverviewListsEveryRoutine) {
+  const std::string overview = ReadAll(fs::path(ZELV_MAN3_DIR) / "zelv.3");
+  ASSERT_FALSE(overview.empty());
+  for (const std::string& name : ListedRoutines())
+    EXPECT_NE(overview.find(".BR " + name + " (3)"), std::string::npos) << name;
+  // The complete program is in it, whole.
+  EXPECT_NE(overview.find("int main(void)"), std::string::npos);
+}
+
+TEST(ManPagesTest, EveryPageFormatsWithoutAWarning) {
+  for (const auto& entry : fs::directory_iterator(ZELV_MAN3_DIR)) {
+    if (entry.path().extension() != ".3") continue;
+    EXPECT_EQ(GroffWarnings(entry.path()), "") << entry.path().filename();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Results explained: ZVErrorString's texts for the codes, and the detail of
+// the calling thread's last failure on a file or the system's resources
+// (ZVGetError, ZVClearError). Also ZVGetVersion. Called by programs that
+// report errors, and by the routines that leave a detail (zv::Fail).
+#include "zv_error.h"
+
+#include "zelv_api.h"
+
+namespace zv {
+namespace {
+
+// Per thread, as errno is: a failure on one thread never overwrites what
+// another is about to read.
+std::string& Detail() {
+  thread_local std::string detail;
+  return detail;
+}
+
+}  // namespace
+
+int32_t Fail(int32_t code, const std::string& detail) {
+  Detail() = detail;
+  return code;
+}
+
+}  // namespace zv
+
+ZV_EXPORT const char* ZVErrorString(int32_t code) {
+  if (code >= 0) return "success";
+  switch (code) {
+    case ZV_ERR_NOT_INITIALISED:
+      return "library not started (no ZVInit, or after ZVEnd)";
+    case ZV_ERR_BAD_SURFACE:
+      return "no such surface";
+    case ZV_ERR_BAD_ARGUMENT:
+      return "invalid argument";
+    case ZV_ERR_BAD_FILE:
+      return "file unreadable or not of the expected kind";
+    case ZV_ERR_BAD_BITMAP:
+      return "not a usable bitmap";
+    case ZV_ERR_NO_MEMORY:
+      return "out of memory";
+    case ZV_ERR_DISPLAY:
+      return "the window cannot show the picture";
+    case ZV_ERR_BUSY:
+      return "busy: locked, lending a device context, or already started";
+    case ZV_ERR_ALREADY_INITIALISED:
+      return "library already started";
+    case ZV_ERR_NO_KEY:
+      return "surface has no colour key";
+    case ZV_ERR_NOT_PREPARED:
+      return "effects not prepared (no ZVEffectPrepare)";
+    default:
+      return "unknown error";
+  }
+}
+
+ZV_EXPORT const char* ZVGetError(void) {
+  return zv::Detail().c_str();
+}
+
+ZV_EXPORT int32_t ZVClearError(void) {
+  zv::Detail().clear();
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVGetVersion(void) {
+  return ZV_VERSION;
+}
