@@ -46,6 +46,32 @@ QRect PictureRect(QSize area, QSize frame, PresentMode mode, int window_scale) {
                size);
 }
 
+// Where a frame of `frame` size lands among `area` device pixels (a native
+// window's own) at `ratio` device pixels per logical pixel. Full screen as
+// PictureRect, in device pixels; a window fills its area: by a whole factor
+// where the ratio is whole, else by nearest neighbour.
+X11Output::Placement DevicePlacement(QSize area, QSize frame, PresentMode mode, qreal ratio,
+                                     int* scale) {
+  QSize size;
+  if (mode == PresentMode::kFullScreen) {
+    *scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
+    size = frame * *scale;
+  } else {
+    size = frame * ratio;  // rounded, as Qt sizes the native window
+    size = size.boundedTo(area);
+    const int whole = size.width() / frame.width();
+    *scale = size == frame * whole && whole > 0 ? whole : 0;
+  }
+  X11Output::Placement at;
+  at.x = (area.width() - size.width()) / 2;
+  at.y = (area.height() - size.height()) / 2;
+  at.width = size.width();
+  at.height = size.height();
+  at.window_width = area.width();
+  at.window_height = area.height();
+  return at;
+}
+
 class FrameView;
 
 // The native window that our X connection puts the picture into; Qt only
@@ -138,11 +164,14 @@ class FrameView : public QWidget {
     const QRect target = Target();
     if (picture_) {
       X11Output* out = picture_->output();
+      int scale = 0;
+      const X11Output::Placement at = Placement(&scale);
+      if (at.width <= 0 || at.height <= 0) return true;  // nothing of the picture fits
       std::ptrdiff_t pitch = 0;
-      uint32_t* pixels = out->Begin(target.width(), target.height(), &pitch);
+      uint32_t* pixels = out->Begin(at.width, at.height, &pitch);
       if (!pixels) return false;
-      write_(context_, FrameTarget{pixels, pitch, Scale()});
-      out->Put();
+      write_(context_, FrameTarget{pixels, pitch, scale, at.width, at.height});
+      out->Put(at);
       return true;
     }
     // The synchronous repaint lends the backing store's image to
@@ -152,6 +181,16 @@ class FrameView : public QWidget {
   }
 
   QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
+  // On X11: where the picture lies in the output window, whose native
+  // window covers the view, in device pixels (a scaled screen has 1.5 or 2
+  // of them to a logical pixel); `scale` the whole factor, 0 for none.
+  X11Output::Placement Placement(int* scale) const {
+    const qreal ratio = picture_ ? picture_->devicePixelRatioF() : devicePixelRatioF();
+    // As Qt sizes a native window from its logical geometry.
+    const QSize area = size() * ratio;
+    // A host window's own whole factor comes on top of the screen's.
+    return DevicePlacement(area, frame_, mode_, ratio * window_scale_, scale);
+  }
   int Scale() const { return Target().width() / frame_.width(); }
 
  protected:
@@ -168,7 +207,7 @@ class FrameView : public QWidget {
   }
 
   void resizeEvent(QResizeEvent*) override {
-    if (picture_) picture_->setGeometry(Target());
+    if (picture_) picture_->setGeometry(rect());
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -203,7 +242,9 @@ class FrameView : public QWidget {
       return;
     }
     picture_ = picture;
-    picture_->setGeometry(Target());
+    // The whole view: on a scaled screen the picture's place in device
+    // pixels may lie between two logical ones, so the output places it.
+    picture_->setGeometry(rect());
     picture_->show();
   }
 
@@ -226,14 +267,15 @@ class FrameView : public QWidget {
           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied)) {
         auto* pixels = reinterpret_cast<uint32_t*>(image->scanLine(at.y())) + at.x();
-        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale()});
+        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale(), target.width(),
+                                     target.height()});
         return;
       }
     }
     QImage picture(frame_, QImage::Format_RGB32);
     if (picture.isNull()) return;
-    write_(context_,
-           FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine() / 4, 1});
+    write_(context_, FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()),
+                                 picture.bytesPerLine() / 4, 1, frame_.width(), frame_.height()});
     QPainter painter(this);
     // Whole factors keep every pixel square; the default scaling is nearest.
     painter.drawImage(target, picture);
@@ -318,7 +360,8 @@ OutputWindow::OutputWindow(QWidget* parent, FrameView* view) : QWidget(parent), 
 
 void OutputWindow::paintEvent(QPaintEvent*) {
   // Exposed: the last image if it still fits, else a picture made anew.
-  if (output_ && !output_->PutAgain(width(), height())) view_->Present();
+  int scale = 0;
+  if (output_ && !output_->PutAgain(view_->Placement(&scale))) view_->Present();
 }
 
 HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {

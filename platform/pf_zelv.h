@@ -17,12 +17,17 @@ namespace pf {
 enum class PresentMode { kWindow = 1, kFullScreen = 2 };
 
 // Where the library writes a frame: 0xFFRRGGBB pixels of the picture's
-// rectangle, rows `pitch` pixels apart, each frame pixel `scale` x `scale`
-// pixels large. The memory is the frame view's; it is lent for one write.
+// rectangle, width x height pixels, rows `pitch` pixels apart. Mostly each
+// frame pixel is `scale` x `scale` pixels large (width and height `scale`
+// times the frame's); on a screen scaled by a fraction the rectangle is no
+// whole multiple of the frame (`scale` 0), and frame pixels become blocks
+// of 1 or more whole pixels. The memory is the frame view's; it is lent for one write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
   int scale = 1;
+  int width = 0;
+  int height = 0;
 };
 // Fills `target` with the picture to show; called by PresentFrame, and by
 // the frame view whenever the window needs the picture again and kept none
@@ -31,12 +36,14 @@ using FrameWriter = void (*)(void* context, const FrameTarget& target);
 
 // Attaches a frame view of width x height pixels to `window`. Full screen
 // covers the window's screen and scales by the largest whole factor that
-// fits, centred on black. Windowed, a form shows the picture as it is; a
-// host window scales it by the largest whole factor that keeps the window
-// within three quarters of the screen's room, but at least as far as 640
-// wide or 480 high where that fits on the screen (a 320 x 240 picture shows
-// at 640 x 480 or more). `write(context, ...)` makes the pictures. Returns
-// a frame view handle, 0 on failure.
+// fits, centred on black; a window fills its client area. On a scaled
+// screen both count the screen's own (device) pixels. Windowed, a form's
+// client area is the picture's size; a host window's is the picture scaled
+// by the largest whole factor that keeps the window within three quarters
+// of the screen's room, but at least as far as 640 wide or 480 high where
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more).
+// `write(context, ...)` makes the pictures. Returns a frame view handle, 0
+// on failure.
 Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
                        void* context);
 // Lends the frame view's image to the writer and shows the result; false (the

@@ -79,14 +79,18 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
     c.src_pitch = lib.screen_width;
   } else {
     // Nothing presented yet: black.
-    const std::ptrdiff_t width = std::ptrdiff_t{lib.screen_width} * target.scale;
-    for (int y = 0; y < lib.screen_height * target.scale; ++y) {
+    for (int y = 0; y < target.height; ++y) {
       uint32_t* row = target.pixels + target.pitch * y;
-      for (std::ptrdiff_t x = 0; x < width; ++x) row[x] = kFullAlpha;
+      for (int x = 0; x < target.width; ++x) row[x] = kFullAlpha;
     }
     return;
   }
-  lib.convert(c);
+  if (target.width == lib.screen_width * target.scale &&
+      target.height == lib.screen_height * target.scale) {
+    lib.convert(c);
+  } else {
+    present_indexed_to_xrgb_nearest(c, target.width, target.height);
+  }
 }
 
 bool PresentShown(Library& lib) {
