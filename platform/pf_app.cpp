@@ -276,6 +276,7 @@ void ServeTerminationSignal() {
   g_signal_pending = 0;
   if (!QApplication::instance()) return;
   CloseDialogs();
+  CloseHostWindows();
   CloseForms();
 }
 

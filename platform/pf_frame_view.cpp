@@ -1,5 +1,6 @@
-// Presenting the graphics library's frames in a form: a view widget over the
-// form's client area, full screen or in a 640 x 480 client area, that lends
+// Presenting the graphics library's frames in a form or a host window: a view
+// widget over the client area, full screen or in a client area of the
+// picture's size (scaled by a whole factor in a host window), that lends
 // the library the image the picture goes into and counts losses of the
 // view (window hidden or minimised and shown again, screen changed).
 // On X11 the picture goes through our own connection into a native child
@@ -34,9 +35,10 @@ namespace {
 constexpr int kMaxFrameSide = 16384;
 
 // Where a frame of `frame` size lands in a view of `area` size: full screen
-// scales by the largest whole factor that fits (at least 1) and centres.
-QRect PictureRect(QSize area, QSize frame, PresentMode mode) {
-  int scale = 1;
+// scales by the largest whole factor that fits (at least 1), windowed by
+// `window_scale`, and both centre.
+QRect PictureRect(QSize area, QSize frame, PresentMode mode, int window_scale) {
+  int scale = window_scale;
   if (mode == PresentMode::kFullScreen) {
     scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
   }
@@ -100,11 +102,12 @@ struct Attachment {
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, QSize frame,
-            FrameWriter write, void* context)
+  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, int window_scale,
+            QSize frame, FrameWriter write, void* context)
       : QWidget(client),
         attachment_(attachment),
         mode_(mode),
+        window_scale_(window_scale),
         client_(client),
         top_(client->window()),
         frame_(frame),
@@ -178,7 +181,7 @@ class FrameView : public QWidget {
     return true;
   }
 
-  QRect Target() const { return PictureRect(size(), frame_, mode_); }
+  QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
   // On X11: where the picture lies in the output window, whose native
   // window covers the view, in device pixels (a scaled screen has 1.5 or 2
   // of them to a logical pixel); `scale` the whole factor, 0 for none.
@@ -186,7 +189,8 @@ class FrameView : public QWidget {
     const qreal ratio = picture_ ? picture_->devicePixelRatioF() : devicePixelRatioF();
     // As Qt sizes a native window from its logical geometry.
     const QSize area = size() * ratio;
-    return DevicePlacement(area, frame_, mode_, ratio, scale);
+    // A host window's own whole factor comes on top of the screen's.
+    return DevicePlacement(area, frame_, mode_, ratio * window_scale_, scale);
   }
   int Scale() const { return Target().width() / frame_.width(); }
 
@@ -294,7 +298,7 @@ class FrameView : public QWidget {
       return;
     }
     const QSize extra = top_->size() - client_->size();
-    const QSize wanted = frame_;
+    const QSize wanted = frame_ * window_scale_;
     if (client_ != top_) {
       client_->setMinimumSize(0, 0);
       client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -328,6 +332,7 @@ class FrameView : public QWidget {
 
   Attachment* attachment_;
   PresentMode mode_;
+  int window_scale_;  // 1 but in a host window
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
@@ -383,7 +388,10 @@ Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, F
   Attachment* attachment = owned.get();
   const Handle handle = Attachments().Add(std::move(owned));
   if (!handle) return 0;
-  attachment->view = new FrameView(client, attachment, mode, QSize(width, height), write, context);
+  const QSize frame(width, height);
+  const int window_scale =
+      detail::IsHostWindow(client) ? detail::HostWindowScale(client, frame) : 1;
+  attachment->view = new FrameView(client, attachment, mode, window_scale, frame, write, context);
   return handle;
 }
 

@@ -390,7 +390,12 @@ void Form::Close() {
 // ---- Handles, yield and event loop --------------------------------------
 
 QWidget* FormClientWidget(Handle window) {
-  return detail::LookupWidget(window, detail::WidgetKind::kForm);
+  if (QWidget* form = detail::LookupWidget(window, detail::WidgetKind::kForm)) return form;
+  return detail::LookupWidget(window, detail::WidgetKind::kHostWindow);
+}
+
+bool IsWindowHandle(Handle window) {
+  return FormClientWidget(window) != nullptr;
 }
 
 namespace {
