@@ -47,7 +47,8 @@ has zelvane usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist "$private/blitsh
   "$private/test.pal" usr/share/man/man1/swatchgen.1.gz usr/share/applications/modelist.desktop
 has libzelv-dev "$lib/libzelv.so" usr/include/zelv/zelv_api.h "$lib/pkgconfig/zelv.pc" \
   "$lib/cmake/Zelv/ZelvConfig.cmake" usr/share/doc/libzelv-dev/examples/sprites.c \
-  usr/share/doc/libzelv-dev/examples/ball.bmp
+  usr/share/doc/libzelv-dev/examples/ball.bmp usr/share/man/man3/zelv.3.gz \
+  usr/share/man/man3/ZVBitBlt.3.gz
 for p in libzelv1 libzelv-dev zelvane; do
   has $p "usr/share/doc/$p/copyright" "usr/share/doc/$p/changelog.gz"
 done
