@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   // The graphics library reads the setting when the window starts it.
   if (line.Has("--windowed")) setenv("ZELV_WINDOWED", "1", 1);
   int qt_argc = 1;  // the arguments are ours, not the window system's
-  pf::Init(qt_argc, argv);
+  if (!pf::InitShown(qt_argc, argv, "blitshow")) return 1;
   Form1 form;
   form.Load();
   return pf::Run();

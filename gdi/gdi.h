@@ -2,7 +2,8 @@
 // Shift-JIS text drawn without anti-aliasing on 8-bit surfaces.
 // Its public routines are declared with their meanings in zelv_gdi.h (and
 // listed for the binding in gdi_routines.inc); the graphics library makes
-// and frees device contexts with the two routines below. Included by every
+// and frees device contexts, and draws UTF-8 text, with the routines below
+// (not part of the public text routines). Included by every
 // gdi_*.cpp that defines an exported routine: the definitions get their C
 // linkage and visibility from here. Every handle is checked; a stale or
 // foreign one fails.
@@ -18,3 +19,17 @@
 ZG_EXPORT intptr_t ZgCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                      const uint8_t* palette);
 ZG_EXPORT int32_t ZgDeleteSurfaceDC(intptr_t dc);
+
+// The largest pixel size of ZgDrawTextUtf8.
+constexpr int32_t kMaxTextSize = 1000;
+// UTF-8 text for the graphics library's ZVDrawText: drawn in palette index
+// `index` on a transparent background, in the face named `face` (UTF-8; null
+// or empty for the default sans-serif face, an unknown name for the face
+// fontconfig finds nearest), its cell `size` pixels high (1 to
+// kMaxTextSize), the cell's top-left at (x, y), clipped to the width x
+// height surface. Bytes that form no character draw the replacement glyph.
+// `pixels` null only measures. Returns the width of the line in pixels, or
+// -1 for bad arguments or when no face can be opened.
+ZG_EXPORT int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                                 int32_t x, int32_t y, const char* utf8, uint8_t index,
+                                 const char* face, int32_t size);

@@ -3,8 +3,11 @@
 // half decodes, measures and clips; the pixel routines below it trust their
 // rectangles.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "gdi.h"
 #include "gdi_font.h"
@@ -122,12 +125,44 @@ void FillTurned(const Surface& s, const Turned& t, double u0, double u1, double 
   }
 }
 
+// The UTF-8 character that starts at `text`; `remaining` > 0. A byte that
+// starts no well-formed character (overlong forms, surrogates and values
+// past U+10FFFF included) is one invalid character, and reading goes on at
+// the next byte.
+SjisChar DecodeUtf8(const uint8_t* text, size_t remaining) {
+  const uint8_t lead = text[0];
+  if (lead < 0x80) return {lead, 1};
+  int32_t length = 0;
+  char32_t code = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    return {kInvalidSjis, 1};
+  }
+  if (remaining < static_cast<size_t>(length)) return {kInvalidSjis, 1};
+  for (int32_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return {kInvalidSjis, 1};
+    code = (code << 6) | (text[i] & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return {kInvalidSjis, 1};
+  }
+  return {code, length};
+}
+
+enum class Encoding { kShiftJis, kUtf8 };
+
 // Calls `each` with every character of the text, invalid bytes included.
 template <typename Each>
-void ForEachChar(const uint8_t* text, size_t length, Each each) {
+void ForEachChar(Encoding encoding, const uint8_t* text, size_t length, Each each) {
   size_t i = 0;
   while (i < length) {
-    SjisChar c = DecodeSjis(text + i, length - i);
+    SjisChar c = encoding == Encoding::kUtf8 ? DecodeUtf8(text + i, length - i)
+                                             : DecodeSjis(text + i, length - i);
     each(c.code == kInvalidSjis ? RealFont::kInvalidChar : c.code);
     i += static_cast<size_t>(c.length);
   }
@@ -135,11 +170,17 @@ void ForEachChar(const uint8_t* text, size_t length, Each each) {
 
 // Text along the surface's rows: every position is a whole pixel, so the
 // box, the glyphs and the lines land exactly.
-void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t x, int32_t y,
-               const uint8_t* bytes, size_t length, bool opaque, uint8_t text_index,
-               uint8_t bk_index) {
+// The width of the text along its line, in whole pixels.
+int64_t LevelExtent(Encoding encoding, RealFont& real, const uint8_t* bytes, size_t length) {
   int64_t extent = 0;
-  ForEachChar(bytes, length, [&](char32_t code) { extent += real.BoxFor(code).advance; });
+  ForEachChar(encoding, bytes, length, [&](char32_t code) { extent += real.BoxFor(code).advance; });
+  return extent;
+}
+
+void DrawLevel(Encoding encoding, const Surface& surface, const Font& font, RealFont& real,
+               int32_t x, int32_t y, const uint8_t* bytes, size_t length, bool opaque,
+               uint8_t text_index, uint8_t bk_index) {
+  const int64_t extent = LevelExtent(encoding, real, bytes, length);
   int64_t left = x, top = y;
   int64_t right = left + extent, bottom = top + real.cell_height();
 
@@ -149,7 +190,7 @@ void DrawLevel(const Surface& surface, const Font& font, RealFont& real, int32_t
 
   int64_t pen = left;
   int64_t baseline = top + real.ascent();
-  ForEachChar(bytes, length, [&](char32_t code) {
+  ForEachChar(encoding, bytes, length, [&](char32_t code) {
     const GlyphBox box = real.BoxFor(code);
     if (Meets(surface, box, pen, baseline))
       InkAt(surface, real.GlyphFor(code), pen, baseline, text_index);
@@ -174,7 +215,7 @@ void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_
                 uint8_t bk_index) {
   Turned turned{static_cast<double>(x), static_cast<double>(y), real.cos(), real.sin()};
   int64_t step_x = 0, step_y = 0;
-  ForEachChar(bytes, length, [&](char32_t code) {
+  ForEachChar(Encoding::kShiftJis, bytes, length, [&](char32_t code) {
     const GlyphBox box = real.BoxFor(code);
     step_x += box.step_x_26_6;
     step_y += box.step_y_26_6;
@@ -186,7 +227,7 @@ void DrawTurned(const Surface& surface, const Font& font, RealFont& real, int32_
 
   double pen_x = x + real.ascent() * turned.sin;
   double pen_y = y + real.ascent() * turned.cos;
-  ForEachChar(bytes, length, [&](char32_t code) {
+  ForEachChar(Encoding::kShiftJis, bytes, length, [&](char32_t code) {
     const GlyphBox box = real.BoxFor(code);
     int64_t x = std::llround(pen_x), y = std::llround(pen_y);
     if (Meets(surface, box, x, y)) InkAt(surface, real.GlyphFor(code), x, y, text_index);
@@ -224,11 +265,40 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   uint8_t bk_index = pf::NearestPaletteIndex(context->palette, context->bk_color);
 
   if (real->key().escapement == 0) {
-    DrawLevel(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,
-              bk_index);
+    DrawLevel(Encoding::kShiftJis, surface, *font, *real, x, y, bytes, length,
+              context->bk_mode == 2, text_index, bk_index);
   } else {
     DrawTurned(surface, *font, *real, x, y, bytes, length, context->bk_mode == 2, text_index,
                bk_index);
   }
   return 1;
+}
+
+int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t x,
+                       int32_t y, const char* utf8, uint8_t index, const char* face, int32_t size) {
+  if (!utf8 || size < 1 || size > kMaxTextSize) return -1;
+  if (pixels && (width < 0 || height < 0 || pitch < width)) return -1;
+  const std::string_view face_utf8 = face && *face ? face : "sans-serif";
+  std::lock_guard guard(TableLock());
+  // A program draws the same face and size frame after frame: the font made
+  // last serves again without a look-up.
+  static std::string& last_face = *new std::string;
+  static int32_t last_size = 0;
+  static std::shared_ptr<const Font>& last_font = *new std::shared_ptr<const Font>;
+  if (!last_font || last_size != size || last_face != face_utf8) {
+    // Charset 1: any face the name asks for, no language preferred.
+    last_font = MakeFont(size, 0, 0, 400, false, false, false, 1, 0, std::string(face_utf8));
+    last_face = face_utf8;
+    last_size = size;
+  }
+  RealFont* real = last_font->real.get();
+  if (real == nullptr) return -1;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8);
+  const size_t length = std::strlen(utf8);
+  const int64_t extent = LevelExtent(Encoding::kUtf8, *real, bytes, length);
+  if (pixels) {
+    const Surface surface{pixels, width, height, pitch};
+    DrawLevel(Encoding::kUtf8, surface, *last_font, *real, x, y, bytes, length, false, index, 0);
+  }
+  return static_cast<int32_t>(std::min<int64_t>(extent, INT32_MAX));
 }

@@ -1,6 +1,7 @@
 // modelist: shows the display modes that the machine offers, in one window.
 #include "form1.h"
 #include "pf_command_line.h"
+#include "pf_window.h"
 
 namespace {
 const char kUsage[] =
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   const pf::CommandLine line = pf::ParseCommandLine(argc, argv, "modelist", kUsage, {}, false);
   if (line.exit_status >= 0) return line.exit_status;
   int qt_argc = 1;  // the arguments are ours, not the window system's
-  pf::Init(qt_argc, argv);
+  if (!pf::InitShown(qt_argc, argv, "modelist")) return 1;
   Form1 form;
   form.Load();
   form.Show();

@@ -4,6 +4,8 @@
 // Called first by each program's main(); windows and dialogs made before it
 // create the application object on demand.
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -118,32 +120,111 @@ bool AskedForOffscreen() {
          (platform[9] == '\0' || platform[9] == ':');
 }
 
+bool Named(const char* value) {
+  return value && *value;
+}
+
+// Whether a Wayland compositor listens at `name`: a path, or a socket in
+// XDG_RUNTIME_DIR, as the Wayland client library looks for it. Qt aborts
+// the process when the compositor it is sent to is not there.
+bool WaylandAnswers(const char* name) {
+  std::string path = name;
+  if (path[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!Named(runtime)) return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answers;
+}
+
+// Where the windows can go, worked out before Qt starts.
+struct DisplayChoice {
+  enum Kind {
+    kShown,     // a display answers, or the caller chose a platform of its own
+    kHeadless,  // the caller asked for the offscreen platform
+    kNone,      // no display answers: `problem` says which were tried
+  } kind = kNone;
+  std::string problem;
+  bool x11_instead = false;  // the Wayland display named is gone; X11 answers
+};
+
+DisplayChoice ChooseDisplay() {
+  DisplayChoice c;
+  if (AskedForOffscreen()) {
+    c.kind = DisplayChoice::kHeadless;
+    return c;
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool chose = Named(platform);
+  const bool chose_x11 = chose && std::strncmp(platform, "xcb", 3) == 0;
+  const bool chose_wayland = chose && std::strncmp(platform, "wayland", 7) == 0;
+  // Another platform the caller chose (vnc, eglfs) is taken at its word.
+  if (chose && !chose_x11 && !chose_wayland) {
+    c.kind = DisplayChoice::kShown;
+    return c;
+  }
+  auto x11_answers = [&] { return Named(x11) && XServerAnswers(x11); };
+  const std::string x11_problem =
+      Named(x11) ? "cannot open display " + ConsoleText(x11) : "no display: DISPLAY is unset";
+  if (chose_x11) {
+    c.kind = x11_answers() ? DisplayChoice::kShown : DisplayChoice::kNone;
+    c.problem = x11_problem;
+    return c;
+  }
+  if (chose_wayland || Named(wayland)) {
+    // The Wayland client library's default name when none is set.
+    const char* name = Named(wayland) ? wayland : "wayland-0";
+    if (WaylandAnswers(name)) {
+      c.kind = DisplayChoice::kShown;
+      return c;
+    }
+    c.problem = "cannot connect to Wayland display " + ConsoleText(name);
+    if (chose_wayland || !Named(x11)) return c;
+    // A session's stale name (a Wayland login left behind over ssh, say):
+    // the X display it also names may answer.
+    if (x11_answers()) {
+      c.kind = DisplayChoice::kShown;
+      c.x11_instead = true;
+    } else {
+      c.problem += " nor open display " + ConsoleText(x11);
+    }
+    return c;
+  }
+  if (!Named(x11)) {
+    c.problem = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
+    return c;
+  }
+  c.kind = x11_answers() ? DisplayChoice::kShown : DisplayChoice::kNone;
+  c.problem = x11_problem;
+  return c;
+}
+
 }  // namespace
 
 bool HasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (AskedForOffscreen()) return false;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool has_x11 = x11 && *x11;
-  const bool has_wayland = wayland && *wayland;
-  if (!has_x11 && !has_wayland) return false;
-  // Qt aborts the process when the X server it is sent to does not answer;
-  // a stale DISPLAY (an ended ssh session, a closed Xvfb) counts as none.
-  const bool uses_x11 = (platform && std::strncmp(platform, "xcb", 3) == 0) || !has_wayland;
-  if (uses_x11) return has_x11 && XServerAnswers(x11);
-  return true;
+  return ChooseDisplay().kind == DisplayChoice::kShown;
 }
 
 void Init(int& argc, char** argv) {
   if (QApplication::instance()) return;
+  const DisplayChoice choice = ChooseDisplay();
+  if (choice.x11_instead) setenv("QT_QPA_PLATFORM", "xcb", 1);
   // Without a display, windows still exist (and tests can drive them) on
   // Qt's offscreen platform instead of aborting at start.
-  if (!HasDisplay() && !AskedForOffscreen()) {
-    const char* x11 = std::getenv("DISPLAY");
-    if (x11 && *x11) {
-      std::fprintf(stderr, "cannot open display %s: the windows are not shown\n",
-                   ConsoleText(x11).c_str());
+  if (choice.kind == DisplayChoice::kNone) {
+    if (Named(std::getenv("DISPLAY")) || Named(std::getenv("WAYLAND_DISPLAY"))) {
+      std::fprintf(stderr, "%s: the windows are not shown\n", choice.problem.c_str());
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -159,6 +240,17 @@ void Init(int& argc, char** argv) {
                      [] { detail::ServeTerminationSignal(); });
   }
   (void)app;
+}
+
+bool InitShown(int& argc, char** argv, const char* program) {
+  if (QApplication::instance()) return true;
+  const DisplayChoice choice = ChooseDisplay();
+  if (choice.kind == DisplayChoice::kNone) {
+    std::fprintf(stderr, "%s: %s\n", program, choice.problem.c_str());
+    return false;
+  }
+  Init(argc, argv);
+  return true;
 }
 
 namespace detail {
@@ -183,6 +275,7 @@ void ServeTerminationSignal() {
   g_signal_pending = 0;
   if (!QApplication::instance()) return;
   CloseDialogs();
+  CloseHostWindows();
   CloseForms();
 }
 

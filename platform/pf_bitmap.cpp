@@ -10,10 +10,12 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "pf_bmp.h"
 #include "pf_handles.h"
+#include "pf_system.h"
 #include "pf_zelv.h"
 
 namespace pf {
@@ -143,6 +145,29 @@ Handle LoadBitmapFromBmp(const unsigned char* data, std::size_t size) {
 
 void DeleteBitmap(Handle bitmap) {
   Bitmaps().Take(bitmap);
+}
+
+Handle LoadBitmapFile(const char* path, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = std::string(path ? path : "") + ": " + reason;
+    return Handle{0};
+  };
+  if (!path || !*path) return fail("no file name");
+  // A picture larger than this holds more pixels than any surface may.
+  constexpr std::size_t kMaxFile = std::size_t{1} << 30;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileStart(path, kMaxFile);
+  } catch (const std::system_error& e) {
+    return fail(e.code().message());
+  }
+  if (bytes.size() == kMaxFile) return fail("too large for a bitmap");
+  const Handle bitmap = LoadBitmapFromBmp(bytes.data(), bytes.size());
+  return bitmap ? bitmap : fail("not a BMP picture that can be read");
+}
+
+bool FreeBitmap(Handle bitmap) {
+  return Bitmaps().Take(bitmap).has_value();
 }
 
 bool GetBitmap(Handle bitmap, BitmapInfo* out) {

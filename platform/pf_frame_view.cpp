@@ -1,5 +1,6 @@
-// Presenting the graphics library's frames in a form: a view widget over the
-// form's client area, full screen or in a 640 x 480 client area, that lends
+// Presenting the graphics library's frames in a form or a host window: a view
+// widget over the client area, full screen or in a client area of the
+// picture's size (scaled by a whole factor in a host window), that lends
 // the library the image the picture goes into and counts losses of the
 // view (window hidden or minimised and shown again, screen changed).
 // On X11 the picture goes through our own connection into a native child
@@ -33,15 +34,42 @@ namespace {
 constexpr int kMaxFrameSide = 16384;
 
 // Where a frame of `frame` size lands in a view of `area` size: full screen
-// scales by the largest whole factor that fits (at least 1) and centres.
-QRect PictureRect(QSize area, QSize frame, PresentMode mode) {
-  int scale = 1;
+// scales by the largest whole factor that fits (at least 1), windowed by
+// `window_scale`, and both centre.
+QRect PictureRect(QSize area, QSize frame, PresentMode mode, int window_scale) {
+  int scale = window_scale;
   if (mode == PresentMode::kFullScreen) {
     scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
   }
   const QSize size = frame * scale;
   return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
                size);
+}
+
+// Where a frame of `frame` size lands among `area` device pixels (a native
+// window's own) at `ratio` device pixels per logical pixel. Full screen as
+// PictureRect, in device pixels; a window fills its area: by a whole factor
+// where the ratio is whole, else by nearest neighbour.
+X11Output::Placement DevicePlacement(QSize area, QSize frame, PresentMode mode, qreal ratio,
+                                     int* scale) {
+  QSize size;
+  if (mode == PresentMode::kFullScreen) {
+    *scale = std::max(1, std::min(area.width() / frame.width(), area.height() / frame.height()));
+    size = frame * *scale;
+  } else {
+    size = frame * ratio;  // rounded, as Qt sizes the native window
+    size = size.boundedTo(area);
+    const int whole = size.width() / frame.width();
+    *scale = size == frame * whole && whole > 0 ? whole : 0;
+  }
+  X11Output::Placement at;
+  at.x = (area.width() - size.width()) / 2;
+  at.y = (area.height() - size.height()) / 2;
+  at.width = size.width();
+  at.height = size.height();
+  at.window_width = area.width();
+  at.window_height = area.height();
+  return at;
 }
 
 class FrameView;
@@ -73,11 +101,12 @@ struct Attachment {
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, QSize frame,
-            FrameWriter write, void* context)
+  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, int window_scale,
+            QSize frame, FrameWriter write, void* context)
       : QWidget(client),
         attachment_(attachment),
         mode_(mode),
+        window_scale_(window_scale),
         client_(client),
         top_(client->window()),
         frame_(frame),
@@ -135,11 +164,14 @@ class FrameView : public QWidget {
     const QRect target = Target();
     if (picture_) {
       X11Output* out = picture_->output();
+      int scale = 0;
+      const X11Output::Placement at = Placement(&scale);
+      if (at.width <= 0 || at.height <= 0) return true;  // nothing of the picture fits
       std::ptrdiff_t pitch = 0;
-      uint32_t* pixels = out->Begin(target.width(), target.height(), &pitch);
+      uint32_t* pixels = out->Begin(at.width, at.height, &pitch);
       if (!pixels) return false;
-      write_(context_, FrameTarget{pixels, pitch, Scale()});
-      out->Put();
+      write_(context_, FrameTarget{pixels, pitch, scale, at.width, at.height});
+      out->Put(at);
       return true;
     }
     // The synchronous repaint lends the backing store's image to
@@ -148,7 +180,17 @@ class FrameView : public QWidget {
     return true;
   }
 
-  QRect Target() const { return PictureRect(size(), frame_, mode_); }
+  QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
+  // On X11: where the picture lies in the output window, whose native
+  // window covers the view, in device pixels (a scaled screen has 1.5 or 2
+  // of them to a logical pixel); `scale` the whole factor, 0 for none.
+  X11Output::Placement Placement(int* scale) const {
+    const qreal ratio = picture_ ? picture_->devicePixelRatioF() : devicePixelRatioF();
+    // As Qt sizes a native window from its logical geometry.
+    const QSize area = size() * ratio;
+    // A host window's own whole factor comes on top of the screen's.
+    return DevicePlacement(area, frame_, mode_, ratio * window_scale_, scale);
+  }
   int Scale() const { return Target().width() / frame_.width(); }
 
  protected:
@@ -165,7 +207,7 @@ class FrameView : public QWidget {
   }
 
   void resizeEvent(QResizeEvent*) override {
-    if (picture_) picture_->setGeometry(Target());
+    if (picture_) picture_->setGeometry(rect());
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -200,7 +242,9 @@ class FrameView : public QWidget {
       return;
     }
     picture_ = picture;
-    picture_->setGeometry(Target());
+    // The whole view: on a scaled screen the picture's place in device
+    // pixels may lie between two logical ones, so the output places it.
+    picture_->setGeometry(rect());
     picture_->show();
   }
 
@@ -223,14 +267,15 @@ class FrameView : public QWidget {
           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied)) {
         auto* pixels = reinterpret_cast<uint32_t*>(image->scanLine(at.y())) + at.x();
-        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale()});
+        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale(), target.width(),
+                                     target.height()});
         return;
       }
     }
     QImage picture(frame_, QImage::Format_RGB32);
     if (picture.isNull()) return;
-    write_(context_,
-           FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine() / 4, 1});
+    write_(context_, FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()),
+                                 picture.bytesPerLine() / 4, 1, frame_.width(), frame_.height()});
     QPainter painter(this);
     // Whole factors keep every pixel square; the default scaling is nearest.
     painter.drawImage(target, picture);
@@ -252,7 +297,7 @@ class FrameView : public QWidget {
       return;
     }
     const QSize extra = top_->size() - client_->size();
-    const QSize wanted = frame_;
+    const QSize wanted = frame_ * window_scale_;
     if (client_ != top_) {
       client_->setMinimumSize(0, 0);
       client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -286,6 +331,7 @@ class FrameView : public QWidget {
 
   Attachment* attachment_;
   PresentMode mode_;
+  int window_scale_;  // 1 but in a host window
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
@@ -314,7 +360,8 @@ OutputWindow::OutputWindow(QWidget* parent, FrameView* view) : QWidget(parent), 
 
 void OutputWindow::paintEvent(QPaintEvent*) {
   // Exposed: the last image if it still fits, else a picture made anew.
-  if (output_ && !output_->PutAgain(width(), height())) view_->Present();
+  int scale = 0;
+  if (output_ && !output_->PutAgain(view_->Placement(&scale))) view_->Present();
 }
 
 HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {
@@ -340,7 +387,10 @@ Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, F
   Attachment* attachment = owned.get();
   const Handle handle = Attachments().Add(std::move(owned));
   if (!handle) return 0;
-  attachment->view = new FrameView(client, attachment, mode, QSize(width, height), write, context);
+  const QSize frame(width, height);
+  const int window_scale =
+      detail::IsHostWindow(client) ? detail::HostWindowScale(client, frame) : 1;
+  attachment->view = new FrameView(client, attachment, mode, window_scale, frame, write, context);
   return handle;
 }
 

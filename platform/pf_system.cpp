@@ -205,10 +205,13 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
   if (!S_ISREG(st.st_mode)) {
     throw std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(), path);
   }
-  std::vector<uint8_t> bytes(max_bytes);
+  // Room for what the file holds now, not for the most a caller takes: a
+  // file that grows meanwhile gets more as it comes.
+  std::vector<uint8_t> bytes(std::min(max_bytes, static_cast<size_t>(st.st_size)));
   size_t done = 0;
   while (done < max_bytes) {
-    const ssize_t n = read(fd.get(), bytes.data() + done, max_bytes - done);
+    if (done == bytes.size()) bytes.resize(std::min(max_bytes, std::max<size_t>(4096, 2 * done)));
+    const ssize_t n = read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(path);

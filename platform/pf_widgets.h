@@ -10,7 +10,8 @@ class QListWidget;
 
 namespace pf {
 
-// The client area of a loaded form, or nullptr.
+// The client area of a loaded form or of a host window (pf_zelv.h), or
+// nullptr.
 QWidget* FormClientWidget(Handle window);
 // The list box's widget, or nullptr.
 QListWidget* ListBoxWidget(Handle listbox);

@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -62,6 +64,21 @@ void BuryDeadWindows() {
 
 // ---- The form's window ---------------------------------------------------
 
+// A window whose place would put part of it off its screen's available area
+// (a designed place made for a smaller screen, or a window grown by a scaled
+// one) moves just enough to fit; the top-left corner wins where it cannot.
+void KeepOnScreen(QWidget* window) {
+  if (window->isFullScreen() || window->isMaximized()) return;
+  QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  QPoint at = frame.topLeft();
+  at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - frame.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - frame.height())));
+  if (at != frame.topLeft()) window->move(at);
+}
+
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(FormImpl* form) : QWidget(nullptr, Qt::Window), form_(form) {
@@ -72,6 +89,11 @@ class FormWindow : public QWidget {
   void Detach() { form_ = nullptr; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KeepOnScreen(this);
+    QWidget::resizeEvent(event);
+  }
+
   // The Close command (title bar, window manager, xclose) unloads the form;
   // Qt must not close or hide the window by itself.
   void closeEvent(QCloseEvent* event) override {
@@ -265,6 +287,7 @@ void FormImpl::ApplyGeometry() {
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   window_->setGeometry(left_, top_, width_, height_);
+  KeepOnScreen(window_);
 }
 
 void FormImpl::Load() {
@@ -282,6 +305,8 @@ void FormImpl::Show() {
   // OnLoad may have unloaded the form again.
   if (!loaded_ || !window_) return;
   window_->show();
+  // Shown, it may have gained a window manager's frame.
+  KeepOnScreen(window_);
   // Keys go to the window just shown, as when a program starts. The offscreen
   // platform has no stacking and says so on every call.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -364,7 +389,12 @@ void Form::Close() {
 // ---- Handles, yield and event loop --------------------------------------
 
 QWidget* FormClientWidget(Handle window) {
-  return detail::LookupWidget(window, detail::WidgetKind::kForm);
+  if (QWidget* form = detail::LookupWidget(window, detail::WidgetKind::kForm)) return form;
+  return detail::LookupWidget(window, detail::WidgetKind::kHostWindow);
+}
+
+bool IsWindowHandle(Handle window) {
+  return FormClientWidget(window) != nullptr;
 }
 
 namespace {

@@ -36,9 +36,16 @@ enum ShiftMask : int16_t { kShiftMask = 1, kCtrlMask = 2, kAltMask = 4 };
 // Without a display the dialogs use the console, and windows are created on
 // Qt's offscreen platform.
 void Init(int& argc, char** argv);
+// Init for a program that is nothing without its windows (a window nobody
+// sees would run for ever): where no display answers and the caller did not
+// ask for the offscreen platform, prints one line on stderr, "PROGRAM: "
+// and the displays tried, and returns false; the program then exits with 1.
+bool InitShown(int& argc, char** argv, const char* program);
 // False when neither DISPLAY nor WAYLAND_DISPLAY is set, when QT_QPA_PLATFORM
-// is "offscreen" (with or without plugin options), or when the X server that
-// DISPLAY names does not answer.
+// is "offscreen" (with or without plugin options), or when no display named
+// answers: neither the Wayland compositor (its socket) nor the X server. A
+// Wayland name that does not answer gives way to DISPLAY, which Init then
+// uses.
 bool HasDisplay();
 
 // Runs every pending event of the program's windows; returns the number of

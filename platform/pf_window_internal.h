@@ -14,7 +14,7 @@ namespace pf::detail {
 
 // What a registered handle names; a lookup asks for one kind, so a handle of
 // another kind (or another registry's handle) gives nullptr.
-enum class WidgetKind { kForm, kPictureBox, kListBox };
+enum class WidgetKind { kForm, kPictureBox, kListBox, kHostWindow };
 
 // Gives `widget` a fresh handle (pf_handles.h says how handles are made).
 Handle RegisterWidget(QWidget* widget, WidgetKind kind);
@@ -43,6 +43,15 @@ bool TerminationRequested();
 // Takes a signal out of the pipe, rejects every open dialog and closes every
 // form as its Close command would.
 void ServeTerminationSignal();
+
+// Host windows (pf_host_window.cpp): whether `widget` is one; the whole
+// factor by which a windowed picture of `picture` size is shown in it (the
+// largest that keeps it within three quarters of its screen's room, but at
+// least enough to reach 640 wide or 480 high where that fits on the screen);
+// and the Close command sent to each, as a signal does.
+bool IsHostWindow(const QWidget* widget);
+int HostWindowScale(QWidget* window, QSize picture);
+void CloseHostWindows();
 
 // A control or timer that lives on a form and follows its life.
 class FormChild {

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <optional>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
 #include <X11/Xlib.h>
@@ -47,6 +48,8 @@ struct X11Output::Impl {
   Image images[2];
   int lent = -1;  // the image Begin handed out
   int last = -1;  // the image put last
+  // The placement whose surroundings are black; none after an exposure.
+  std::optional<Placement> blacked;
 
   ~Impl() {
     if (!display) return;
@@ -160,13 +163,37 @@ struct X11Output::Impl {
     }
   }
 
-  void PutImage(Image& image) {
+  // The window around the picture, in black: only when the placement
+  // changed or the window was exposed, never in a steady frame.
+  void BlackOut(const Placement& at) {
+    if (blacked == at) return;
+    XRectangle around[4];
+    int n = 0;
+    auto add = [&](int x, int y, int w, int h) {
+      if (w > 0 && h > 0)
+        around[n++] = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                       static_cast<unsigned short>(h)};
+    };
+    const int right = at.x + at.width, bottom = at.y + at.height;
+    add(0, 0, at.window_width, at.y);
+    add(0, bottom, at.window_width, at.window_height - bottom);
+    add(0, at.y, at.x, at.height);
+    add(right, at.y, at.window_width - right, at.height);
+    if (n > 0) {
+      XSetForeground(display, gc, 0);  // black in the 0xRRGGBB visual Open insists on
+      XFillRectangles(display, window, gc, around, n);
+    }
+    blacked = at;
+  }
+
+  void PutImage(Image& image, const Placement& at) {
+    BlackOut(at);
     XImage* i = image.image;
     if (image.shared) {
-      XShmPutImage(display, window, gc, i, 0, 0, 0, 0, i->width, i->height, True);
+      XShmPutImage(display, window, gc, i, 0, 0, at.x, at.y, i->width, i->height, True);
       ++image.pending;
     } else {
-      XPutImage(display, window, gc, i, 0, 0, 0, 0, i->width, i->height);
+      XPutImage(display, window, gc, i, 0, 0, at.x, at.y, i->width, i->height);
     }
     XFlush(display);
   }
@@ -222,22 +249,23 @@ uint32_t* X11Output::Begin(int width, int height, std::ptrdiff_t* pitch) {
   return reinterpret_cast<uint32_t*>(image.image->data);
 }
 
-void X11Output::Put() {
+void X11Output::Put(const Placement& at) {
   Impl& d = *impl_;
   if (d.lent < 0) return;
   XErrorTrap trap(d.display);
-  d.PutImage(d.images[d.lent]);
+  d.PutImage(d.images[d.lent], at);
   d.last = d.lent;
   d.lent = -1;
 }
 
-bool X11Output::PutAgain(int width, int height) {
+bool X11Output::PutAgain(const Placement& at) {
   Impl& d = *impl_;
+  d.blacked.reset();
   if (d.last < 0) return false;
   const XImage* last = d.images[d.last].image;
-  if (last->width != width || last->height != height) return false;
+  if (last->width != at.width || last->height != at.height) return false;
   XErrorTrap trap(d.display);
-  d.PutImage(d.images[d.last]);
+  d.PutImage(d.images[d.last], at);
   return true;
 }
 

@@ -20,15 +20,23 @@ class X11Output {
   X11Output(const X11Output&) = delete;
   X11Output& operator=(const X11Output&) = delete;
 
+  // Where the picture lies in the window, in the window's own pixels.
+  struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+    int window_width = 0, window_height = 0;
+    bool operator==(const Placement&) const = default;
+  };
+
   // Lends an image of width x height pixels: with MIT-SHM the one not put
   // last, once the server has finished reading it. Null when memory or the
   // server fails.
   uint32_t* Begin(int width, int height, std::ptrdiff_t* pitch);
-  // Puts the lent image at the window's top-left corner.
-  void Put();
-  // Puts the last image again (the window was exposed); false when there is
-  // none of width x height pixels.
-  bool PutAgain(int width, int height);
+  // Puts the lent image at `at`. The first put at a new place, or after an
+  // exposure, first blacks out the window around the picture.
+  void Put(const Placement& at);
+  // The window was exposed: blacks out around the picture and puts the last
+  // image again; false (nothing put) when there is none of `at`'s size.
+  bool PutAgain(const Placement& at);
 
  private:
   struct Impl;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pf_handle_type.h"
@@ -16,12 +17,17 @@ namespace pf {
 enum class PresentMode { kWindow = 1, kFullScreen = 2 };
 
 // Where the library writes a frame: 0xFFRRGGBB pixels of the picture's
-// rectangle, rows `pitch` pixels apart, each frame pixel `scale` x `scale`
-// pixels large. The memory is the frame view's; it is lent for one write.
+// rectangle, width x height pixels, rows `pitch` pixels apart. Mostly each
+// frame pixel is `scale` x `scale` pixels large (width and height `scale`
+// times the frame's); on a screen scaled by a fraction the rectangle is no
+// whole multiple of the frame (`scale` 0), and frame pixels become blocks
+// of 1 or more whole pixels. The memory is the frame view's; it is lent for one write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
   int scale = 1;
+  int width = 0;
+  int height = 0;
 };
 // Fills `target` with the picture to show; called by PresentFrame, and by
 // the frame view whenever the window needs the picture again and kept none
@@ -30,8 +36,14 @@ using FrameWriter = void (*)(void* context, const FrameTarget& target);
 
 // Attaches a frame view of width x height pixels to `window`. Full screen
 // covers the window's screen and scales by the largest whole factor that
-// fits, centred on black. `write(context, ...)` makes the pictures. Returns
-// a frame view handle, 0 on failure.
+// fits, centred on black; a window fills its client area. On a scaled
+// screen both count the screen's own (device) pixels. Windowed, a form's
+// client area is the picture's size; a host window's is the picture scaled
+// by the largest whole factor that keeps the window within three quarters
+// of the screen's room, but at least as far as 640 wide or 480 high where
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more).
+// `write(context, ...)` makes the pictures. Returns a frame view handle, 0
+// on failure.
 Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
                        void* context);
 // Lends the frame view's image to the writer and shows the result; false (the
@@ -46,6 +58,62 @@ void CallBeforeNextTurn(void (*fn)(void*), void* context);
 uint32_t FrameViewLossCount(Handle view);
 void DetachFrameView(Handle view);
 
+// --- Host windows --------------------------------------------------------
+// Windows of the platform's own for a program without forms (a C program on
+// the library). One queue of events and one key state serve them all.
+enum class HostEventType : int32_t {
+  kNone = 0,
+  kKeyDown,
+  kKeyUp,
+  kQuit,  // the Close command, or SIGTERM/SIGINT
+  kFocusGained,
+  kFocusLost,
+  kDisplayLost,  // hidden or minimised
+  kDisplayRestored,
+};
+struct HostEvent {
+  HostEventType type = HostEventType::kNone;
+  int32_t key = 0;  // the platform's virtual-key code (pf_window.h), 1-255
+  bool repeat = false;
+  int32_t shift = 0;  // 1 Shift, 2 Ctrl, 4 Alt
+};
+
+// Makes and shows a window titled `title_utf8` for a picture of width x
+// height pixels: windowed, a fixed client area of the picture scaled by a
+// whole factor (see AttachFrameView); full screen, its whole screen. Starts
+// the application object when none runs. 0, with the reason in `why`,
+// without a display (unless QT_QPA_PLATFORM=offscreen asks for the
+// invisible one) or off the window system's thread.
+Handle CreateHostWindow(const char* title_utf8, PresentMode mode, int width, int height,
+                        std::string* why);
+// False for a handle that is not a live host window.
+bool DestroyHostWindow(Handle window);
+// The picture size the window was made for; false when it is not one.
+bool HostWindowPicture(Handle window, int* width, int* height);
+bool HostWindowsOpen();
+// Runs the window system's pending events: keys into the queue and the
+// key state. Nothing off the window system's thread.
+void PumpHostEvents();
+// The oldest queued event into `out` (null: only asks), taken off the queue
+// when `remove`; false when none waits.
+bool TakeHostEvent(HostEvent* out, bool remove);
+// Runs events until one is queued or `timeout_ms` passed (negative: no
+// limit): 1 when one waits, 0 after the time, -1 when no host window lives
+// and none waits.
+int WaitHostEvent(int timeout_ms);
+// Runs events for `ms` milliseconds, or sleeps when no host window lives.
+void RunEventsFor(int ms);
+// Whether the key (virtual-key code) is down in a host window, or was
+// pressed since the last call for it asked (a tap between two calls counts
+// once).
+bool HostKeyDown(int key);
+// True once the Close command reached a host window; a new window after
+// the last one was destroyed starts again at false.
+bool HostQuitRequested();
+// Whether `window` names a window that AttachFrameView takes (a form or a
+// host window).
+bool IsWindowHandle(Handle window);
+
 // --- Bitmaps ------------------------------------------------------------
 struct BitmapInfo {
   int32_t width = 0;
@@ -58,6 +126,11 @@ struct BitmapInfo {
 };
 // False for a handle that is not a live bitmap.
 bool GetBitmap(Handle bitmap, BitmapInfo* out);
+// A bitmap read from the BMP file at `path` (UTF-8; a relative path from the
+// current folder), as a picture box loads one; 0 with the reason in `why`.
+Handle LoadBitmapFile(const char* path, std::string* why);
+// False for a handle that is not a live bitmap.
+bool FreeBitmap(Handle bitmap);
 
 // --- List boxes and display modes ----------------------------------------
 // Appends a line (UTF-8) to a list box; -1 when `listbox` is not one.

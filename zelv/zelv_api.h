@@ -11,8 +11,9 @@
 //
 // SURFACES
 // A surface is a picture of palette indices, one byte per pixel, named by a
-// number from 0 to 255. Surface 0 is the back buffer: 640 x 480 pixels, made
-// by ZVInit, presented by ZVUpdate, never deleted. Surfaces 1 to 255 are
+// number from 0 to 255. Surface 0 is the back buffer: 640 x 480 pixels (or
+// the size of a window made by ZVCreateWindow), made by ZVInit, presented by
+// ZVUpdate, never deleted. Surfaces 1 to 255 are
 // yours: ZVCreateSurface makes an empty one, ZVCreateSprite one from a
 // bitmap, ZVDuplicateSurface a copy; each side 1 to 16384 pixels, at most
 // 1 GiB of pixels for all of them together. Making a surface that exists
@@ -113,8 +114,9 @@
 //   is free; but a frame holds at most 256 colours at once, pictures are
 //   brought to the palette in force when they are loaded (nearest colour),
 //   and blending needs tables built per palette.
-// - A fixed 640 x 480 back buffer, shown full screen by the largest whole
-//   factor that fits. Pixels stay square and sharp, with no filtering cost;
+// - A back buffer of a fixed size (640 x 480, or 64 x 64 to 1920 x 1080 in
+//   a window of ZVCreateWindow), shown by the largest whole factor that fits
+//   at full screen (and by a whole factor in such a window). Pixels stay square and sharp, with no filtering cost;
 //   the price is a black border where the screen is not a whole multiple
 //   (1920 x 1080 shows 1280 x 960 at factor 2).
 // - Everything in software, on the CPU: the same pixels everywhere, and no
@@ -189,7 +191,7 @@ enum {
   ZV_ERR_NOT_INITIALISED = -1,      // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,          // out of 0-255, not made, or surface 0 where refused
   ZV_ERR_BAD_ARGUMENT = -3,         // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,             // a palette file that cannot be read or is not one
+  ZV_ERR_BAD_FILE = -4,             // a palette or BMP file that cannot be read or is not one
   ZV_ERR_BAD_BITMAP = -5,           // not a live bitmap handle, or an unusable format
   ZV_ERR_NO_MEMORY = -6,            // the surfaces' 1 GiB, or the system's memory
   ZV_ERR_DISPLAY = -7,              // the window cannot show the picture
@@ -199,9 +201,9 @@ enum {
   ZV_ERR_NOT_PREPARED = -11,        // an effect blit outside ZVEffectPrepare ... ZVEffectEnd
 };
 
-// Modes of ZVInit.
+// Modes of ZVInit, ZVCreateWindow and ZVInitWindow.
 enum {
-  ZV_WINDOWED = 1,    // the picture in a 640 x 480 client area
+  ZV_WINDOWED = 1,    // the picture in a client area of its size (or a whole multiple)
   ZV_FULLSCREEN = 2,  // the window covers the screen; the picture scaled by a whole factor
 };
 
@@ -216,20 +218,26 @@ enum {
 // Starts the library: surface 0, the default palette, and the window that
 // shows them.
 //
-// Makes surface 0 (640 x 480, every pixel index 0), sets the default palette
-// and the matched colour (see ZVColorMatch) to index 0, and the memory mode
-// to ZV_MEMORY_VIDEO. With a `window`, attaches to it: `mode`
-// ZV_FULLSCREEN makes the window cover its screen and shows the picture
-// scaled by the largest whole factor that fits, centred on black;
-// ZV_WINDOWED shows it in a 640 x 480 client area. The window is one made
-// by the Zelvane platform layer, named by its handle. `window` 0 starts the
-// library headless: every routine works, and ZVUpdate makes the frame
-// without showing it. ZELV_WINDOWED=1 in the environment turns
-// ZV_FULLSCREEN into ZV_WINDOWED.
+// Makes surface 0 (every pixel index 0), sets the default palette and the
+// matched colour (see ZVColorMatch) to index 0, and the memory mode to
+// ZV_MEMORY_VIDEO. `window` is one of:
+// - 0: the library starts headless, surface 0 is 640 x 480; every routine
+//   works, and ZVUpdate makes the frame without showing it;
+// - a window made by ZVCreateWindow: surface 0 takes the size it was made
+//   for;
+// - a form of the Zelvane platform layer, named by its handle (the demo's):
+//   surface 0 is 640 x 480.
+// Anything else, such as an X11 window id or another toolkit's window, is
+// refused. With a window, `mode` ZV_FULLSCREEN makes it cover its screen and
+// shows the picture scaled by the largest whole factor that fits, centred on
+// black; ZV_WINDOWED shows it in a client area of its size (in a window of
+// ZVCreateWindow, scaled by a whole factor; see there). ZELV_WINDOWED=1 in
+// the environment turns ZV_FULLSCREEN into ZV_WINDOWED.
 //
 // Returns: 0, or ZV_ERR_ALREADY_INITIALISED before ZVEnd of the last
 // ZVInit, ZV_ERR_BAD_ARGUMENT for another `mode`, ZV_ERR_DISPLAY when the
-// window cannot show the picture, ZV_ERR_NO_MEMORY.
+// window is not one of the above or cannot show the picture (ZVGetError
+// then says why), ZV_ERR_NO_MEMORY.
 //
 // Thread: the one that created the window; it stays the library's thread
 // until ZVEnd.
@@ -241,8 +249,8 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window);
 //
 // Takes back every device context still lent out (ZVGetDC) and ends the
 // effects. Every pointer the library gave out becomes invalid. The window
-// stays open (closing it is the program's); the library may be started
-// again.
+// stays open (closing it is the program's), except the one that
+// ZVInitWindow made, which closes; the library may be started again.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED.
 //
@@ -838,6 +846,230 @@ ZV_EXPORT intptr_t ZVGetDDPtr(void);
 //
 // Thread: the one that runs the window's events.
 ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
+
+// Windows
+
+// Opens a window for the library, as a program of one's own needs one.
+//
+// Opens and shows a window titled `title` (UTF-8; null for none) for a
+// picture of `width` x `height` pixels: 0 x 0 for 640 x 480, else 64 to 1920
+// wide and 64 to 1080 high. Hand it to ZVInit, which makes surface 0 of that
+// size. `mode` ZV_WINDOWED gives a window whose size follows the picture:
+// scaled by the largest whole factor that keeps it within three quarters of
+// the screen's free area, but at least as far as 640 wide or 480 high where
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more);
+// ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in the environment makes
+// it windowed). It starts the window system when nothing has; its events
+// run in ZVPollEvent, ZVWaitEvent, ZVDelay and ZVUpdate. The window's Close
+// command and SIGTERM or SIGINT do not close it: they ask (ZV_EVENT_QUIT).
+//
+// Returns: the window's handle (positive), or ZV_ERR_BAD_ARGUMENT for
+// another `mode` or size, ZV_ERR_DISPLAY when there is no display to open
+// it on (DISPLAY and WAYLAND_DISPLAY unset, or the X server does not
+// answer; QT_QPA_PLATFORM=offscreen asks for an invisible one and gets it).
+// ZVGetError then says why.
+//
+// Thread: the program's main thread, which stays the library's.
+//
+// See also: ZVInitWindow, ZVDestroyWindow, ZVInit
+ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width, int32_t height);
+
+// Closes a window that ZVCreateWindow made.
+//
+// A library still showing in `window` keeps running, and its ZVUpdate
+// returns ZV_ERR_DISPLAY.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT when `window` is not an open window of
+// ZVCreateWindow, ZV_ERR_BUSY for the one of ZVInitWindow (ZVEnd closes it).
+//
+// Thread: the library's.
+//
+// See also: ZVCreateWindow
+ZV_EXPORT int32_t ZVDestroyWindow(intptr_t window);
+
+// Opens a window and starts the library in it: ZVCreateWindow and ZVInit in
+// one call.
+//
+// Takes `title`, `mode`, `width` and `height` as ZVCreateWindow does; ZVEnd
+// closes the window. On failure no window stays open.
+//
+// Returns: 0, or an error of ZVCreateWindow or ZVInit (ZVGetError says
+// why).
+//
+// Thread: the program's main thread, which stays the library's.
+//
+// Example:
+//     if (ZVInitWindow("Game", ZV_WINDOWED, 320, 240) < 0) {
+//       fprintf(stderr, "game: %s\n", ZVGetError());
+//       return 1;
+//     }
+//
+// See also: ZVCreateWindow, ZVEnd
+ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, int32_t height);
+
+// Events
+
+// Takes the oldest event of the windows of ZVCreateWindow, without waiting.
+//
+// First runs the window system's pending events. The windows queue key
+// presses and releases (ZV_EVENT_KEY_DOWN, ZV_EVENT_KEY_UP with a ZV_KEY_*
+// code and ZV_MOD_* bits; keys without a code are not told; a held key
+// repeats as key-down events with repeat 1 and no key-up between, unless a
+// busy window system tells a repeat as a release and a press), the Close
+// command, SIGTERM and SIGINT (ZV_EVENT_QUIT), focus (ZV_EVENT_FOCUS_GAINED,
+// ZV_EVENT_FOCUS_LOST; on losing it every key still down goes up with its
+// event), and the window hidden or minimised and shown again
+// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore). One
+// queue serves every such window and keeps up to 1024 events, dropping newer
+// ones while full. A null `event` only asks.
+//
+// Returns: 1 when an event was taken into `event` (or, with a null `event`,
+// one waits), 0 when none waits.
+//
+// Thread: the library's.
+//
+// See also: ZVWaitEvent, ZVKeyDown, ZVQuitRequested
+ZV_EXPORT int32_t ZVPollEvent(ZVEvent* event);
+
+// Waits for an event of the windows of ZVCreateWindow and takes it.
+//
+// Runs the window system's events until one is queued or `timeout_ms`
+// milliseconds have passed (-1: as long as it takes), then takes it into
+// `event` as ZVPollEvent does.
+//
+// Returns: 1 when an event was taken, 0 when the time passed,
+// ZV_ERR_BAD_ARGUMENT for a timeout below -1, ZV_ERR_DISPLAY when no window
+// of ZVCreateWindow is open and none waits.
+//
+// Thread: the library's.
+//
+// See also: ZVPollEvent
+ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms);
+
+// Tells whether a key is down, as a frame loop asks it.
+//
+// `key` is a ZV_KEY_* code (0 to 255). A key pressed and let go again before
+// ZVKeyDown asked for it counts once, so a quick tap between two frames is
+// not lost. The state follows the events that ZVUpdate, ZVPollEvent,
+// ZVWaitEvent and ZVDelay run.
+//
+// Returns: 1 while the key is down in a window of ZVCreateWindow (or once
+// after such a tap), else 0; ZV_ERR_BAD_ARGUMENT for a `key` outside 0-255.
+//
+// Thread: the library's.
+//
+// Example:
+//     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+//       draw();
+//       ZVUpdate(0);
+//     }
+//
+// See also: ZVQuitRequested, ZVPollEvent
+ZV_EXPORT int32_t ZVKeyDown(int32_t key);
+
+// Tells whether the program was asked to quit.
+//
+// True from the first ZV_EVENT_QUIT on (the Close command of a window of
+// ZVCreateWindow, SIGTERM, SIGINT) until a window is made again after every
+// such window was closed. Esc is the program's to read (ZVKeyDown).
+//
+// Returns: 1 or 0.
+//
+// Thread: the library's.
+//
+// See also: ZVKeyDown, ZVPollEvent
+ZV_EXPORT int32_t ZVQuitRequested(void);
+
+// Time
+
+// Tells the milliseconds since the library was loaded.
+//
+// From a monotonic clock, so never going back; wraps after 49.7 days.
+//
+// Returns: the count.
+//
+// Thread: any.
+//
+// See also: ZVDelay
+ZV_EXPORT uint32_t ZVGetTicks(void);
+
+// Waits, while the windows of ZVCreateWindow keep answering.
+//
+// Waits `ms` milliseconds (0 or more), running the window system's events
+// meanwhile (they are queued); without such a window it sleeps.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a negative `ms`.
+//
+// Thread: the library's (any, without a window).
+//
+// See also: ZVGetTicks
+ZV_EXPORT int32_t ZVDelay(int32_t ms);
+
+// Pictures from files
+
+// Reads a BMP file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
+//
+// `path` (UTF-8; relative to the current folder, as fopen takes it) names an
+// ordinary file holding a BMP picture that the platform's reader takes (1,
+// 4, 8, 16, 24 or 32 bits a pixel, compressed or not). Fills whichever of
+// `width` and `height` is not null with the picture's size. Needs no ZVInit.
+//
+// Returns: a bitmap handle (positive), or ZV_ERR_BAD_FILE when the file
+// cannot be read or holds no such picture (ZVGetError then says which and
+// why: "ball.bmp: No such file or directory"), ZV_ERR_BAD_ARGUMENT for a
+// null `path`.
+//
+// Thread: any.
+//
+// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap
+ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height);
+
+// Frees a bitmap that ZVLoadBitmap read.
+//
+// The surfaces made from `bitmap` keep their pixels.
+//
+// Returns: 0, or ZV_ERR_BAD_BITMAP when `bitmap` is not a live bitmap.
+//
+// Thread: any.
+//
+// See also: ZVLoadBitmap
+ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
+
+// Text
+
+// Draws a line of UTF-8 text in one palette index.
+//
+// Draws `text` (UTF-8) on surface `surface` in palette index `index` (0 to
+// 255), only the glyphs' pixels: the background stays as it is. The face is
+// the font family named `face` (UTF-8; null for the default sans-serif
+// face; a name not installed gives the nearest one fontconfig finds), its
+// character cell `size` pixels high (1 to 1000), with its top-left corner at
+// (`x`, `y`). Clipped to the surface's clip rectangle. Bytes that are no
+// UTF-8 draw a replacement glyph; characters the face lacks come from one
+// that has them, where one is installed.
+//
+// Returns: the width of the line in pixels (drawn or clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a null
+// `text`, an `index` or `size` out of range, or when no face can be opened.
+//
+// Thread: the library's.
+//
+// See also: ZVTextWidth, ZVGetDC
+ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* text,
+                             int32_t index, const char* face, int32_t size);
+
+// Tells the width of a line of UTF-8 text without drawing it.
+//
+// Measures `text` in `face` at `size` as ZVDrawText would draw it. Needs no
+// ZVInit.
+//
+// Returns: the width in pixels, or ZV_ERR_BAD_ARGUMENT as ZVDrawText.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawText
+ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size);
+
 
 // Errors and versions
 

@@ -254,6 +254,38 @@ void present_indexed_to_xrgb(const Conversion& c) {
   });
 }
 
+void present_indexed_to_xrgb_nearest(const Conversion& c, int out_width, int out_height) {
+  const std::size_t row_bytes = static_cast<std::size_t>(out_width) * 4;
+  const uint32_t* table = c.table;
+  // A smaller picture skips rows: every one is kept all the same.
+  if (c.keep) {
+    for (int y = 0; y < c.height; ++y)
+      std::memcpy(c.keep + c.keep_pitch * y, c.src + c.src_pitch * y,
+                  static_cast<std::size_t>(c.width));
+  }
+  int previous = -1;
+  for (int y = 0; y < out_height; ++y) {
+    uint32_t* dst = c.dst + c.dst_pitch * y;
+    const int sy = static_cast<int>(int64_t{y} * c.height / out_height);
+    if (sy == previous) {
+      std::memcpy(dst, dst - c.dst_pitch, row_bytes);
+      continue;
+    }
+    previous = sy;
+    const uint8_t* src = c.src + c.src_pitch * sy;
+    // sx = x * width / out_width, stepped without a division per pixel.
+    int sx = 0, rest = 0;
+    for (int x = 0; x < out_width; ++x) {
+      dst[x] = table[src[sx]];
+      rest += c.width;
+      while (rest >= out_width) {
+        rest -= out_width;
+        ++sx;
+      }
+    }
+  }
+}
+
 __attribute__((target("avx2"))) void present_indexed_to_xrgb_avx2(const Conversion& c) {
   if (c.scale > kMaxVectorScale) return present_indexed_to_xrgb(c);
   if (c.scale == 2) return ConvertAvx2x2(c);

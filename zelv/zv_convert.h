@@ -28,6 +28,12 @@ using ConvertLoop = void (*)(const Conversion& c);
 
 // Each pixel through the table, one at a time.
 void present_indexed_to_xrgb(const Conversion& c);
+// A picture of out_width x out_height pixels, no whole multiple of the
+// source (a screen scaled by 1.5): destination pixel (x, y) takes source
+// pixel (x * width / out_width, y * height / out_height), rounded down, so
+// each source pixel becomes a block of whole pixels, never a blend (1 or 2
+// wide between factors 1 and 2). `scale` is not read.
+void present_indexed_to_xrgb_nearest(const Conversion& c, int out_width, int out_height);
 // Eight pixels per step with a gather from the table; at factor 2 both rows
 // are stored from the registers.
 void present_indexed_to_xrgb_avx2(const Conversion& c);

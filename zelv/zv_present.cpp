@@ -31,8 +31,9 @@ void BuildPaletteXrgb(Library& lib) {
 // that did not take the picture).
 void KeepBackBuffer(Library& lib) {
   const Surface& back = *lib.surfaces[0];
-  for (int y = 0; y < kScreenHeight; ++y) {
-    std::memcpy(lib.shown.data() + std::size_t{kScreenWidth} * y, back.Row(y), kScreenWidth);
+  const std::size_t width = static_cast<std::size_t>(lib.screen_width);
+  for (int y = 0; y < lib.screen_height; ++y) {
+    std::memcpy(lib.shown.data() + width * y, back.Row(y), width);
   }
 }
 
@@ -61,31 +62,35 @@ void PresentPalette(void*) {
 
 void WriteFrame(void* context, const pf::FrameTarget& target) {
   Library& lib = *static_cast<Library*>(context);
-  Conversion c{nullptr,       0,
-               nullptr,       0,
-               target.pixels, target.pitch,
-               kScreenWidth,  kScreenHeight,
-               target.scale,  lib.palette_xrgb.data()};
+  Conversion c{nullptr,          0,
+               nullptr,          0,
+               target.pixels,    target.pitch,
+               lib.screen_width, lib.screen_height,
+               target.scale,     lib.palette_xrgb.data()};
   if (lib.fresh) {
     const Surface& back = *lib.surfaces[0];
     c.src = back.Row(0);
     c.src_pitch = back.pitch;
     c.keep = lib.shown.data();
-    c.keep_pitch = kScreenWidth;
+    c.keep_pitch = lib.screen_width;
     lib.fresh = false;
   } else if (lib.has_frame) {
     c.src = lib.shown.data();
-    c.src_pitch = kScreenWidth;
+    c.src_pitch = lib.screen_width;
   } else {
     // Nothing presented yet: black.
-    const std::ptrdiff_t width = std::ptrdiff_t{kScreenWidth} * target.scale;
-    for (int y = 0; y < kScreenHeight * target.scale; ++y) {
+    for (int y = 0; y < target.height; ++y) {
       uint32_t* row = target.pixels + target.pitch * y;
-      for (std::ptrdiff_t x = 0; x < width; ++x) row[x] = kFullAlpha;
+      for (int x = 0; x < target.width; ++x) row[x] = kFullAlpha;
     }
     return;
   }
-  lib.convert(c);
+  if (target.width == lib.screen_width * target.scale &&
+      target.height == lib.screen_height * target.scale) {
+    lib.convert(c);
+  } else {
+    present_indexed_to_xrgb_nearest(c, target.width, target.height);
+  }
 }
 
 bool PresentShown(Library& lib) {
@@ -131,14 +136,20 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag) {
   zv::CheckViewLoss(*lib);
   if (!lib->has_frame) {
     try {
-      lib->shown.resize(std::size_t{zv::kScreenWidth} * zv::kScreenHeight);
+      lib->shown.resize(std::size_t{static_cast<uint32_t>(lib->screen_width)} *
+                        static_cast<uint32_t>(lib->screen_height));
     } catch (const std::bad_alloc&) {
       return ZV_ERR_NO_MEMORY;
     }
     lib->has_frame = true;
   }
   // The window may be gone (its form unloaded) while the library still runs.
-  return zv::Present(*lib, true) ? ZV_OK : ZV_ERR_DISPLAY;
+  const bool shown = zv::Present(*lib, true);
+  // A program with a window of ZVCreateWindow may only draw and present:
+  // its window answers, and its keys and Close reach ZVKeyDown and
+  // ZVQuitRequested. The programs with forms yield themselves.
+  if (lib->host_window) pf::PumpHostEvents();
+  return shown ? ZV_OK : ZV_ERR_DISPLAY;
 }
 
 ZV_EXPORT int32_t ZVRestore(void) {
@@ -177,18 +188,18 @@ ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height) 
   zv::Library* lib = Lib();
   if (!lib || !lib->has_frame) return nullptr;
   // Made again from the kept indices and the last present's palette.
+  const int32_t w = lib->screen_width, h = lib->screen_height;
   try {
-    lib->test_frame.resize(std::size_t{zv::kScreenWidth} * zv::kScreenHeight);
+    lib->test_frame.resize(lib->shown.size());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
   uint32_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = lib->palette_xrgb[i] & 0xFFFFFF;
-  zv::present_indexed_to_xrgb({lib->shown.data(), zv::kScreenWidth, nullptr, 0,
-                               lib->test_frame.data(), zv::kScreenWidth, zv::kScreenWidth,
-                               zv::kScreenHeight, 1, table});
-  if (width) *width = zv::kScreenWidth;
-  if (height) *height = zv::kScreenHeight;
+  zv::present_indexed_to_xrgb(
+      {lib->shown.data(), w, nullptr, 0, lib->test_frame.data(), w, w, h, 1, table});
+  if (width) *width = w;
+  if (height) *height = h;
   return lib->test_frame.data();
 }
 

@@ -21,6 +21,7 @@
 namespace zv {
 
 constexpr int kSurfaceCount = 256;
+// Surface 0 unless a window made by ZVCreateWindow asks for another size.
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kMaxSide = 16384;
@@ -77,11 +78,15 @@ struct Effects {
 
 struct Library {
   std::array<std::unique_ptr<Surface>, kSurfaceCount> surfaces;
+  int32_t screen_width = kScreenWidth;  // surface 0, the presented picture
+  int32_t screen_height = kScreenHeight;
   std::array<ZVPaletteEntry, 256> palette{};
   int32_t matched = 0;  // the index ZVColorMatch found last
 
-  std::intptr_t view = 0;    // the frame view; 0 for a headless display
-  uint32_t losses_seen = 0;  // the view's loss count when last looked at
+  std::intptr_t view = 0;        // the frame view; 0 for a headless display
+  std::intptr_t own_window = 0;  // the window ZVInitWindow made, closed by ZVEnd
+  bool host_window = false;      // the view is in a window of ZVCreateWindow
+  uint32_t losses_seen = 0;      // the view's loss count when last looked at
 
   // Surface 0 as last presented, kept by the present's conversion: a palette
   // change or a repaint shows it again through `palette_xrgb`.

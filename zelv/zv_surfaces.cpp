@@ -173,19 +173,33 @@ using zv::FindSurface;
 using zv::Lib;
 
 ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
-  if (Lib()) return ZV_ERR_ALREADY_INITIALISED;
-  if (mode != 1 && mode != 2) return ZV_ERR_BAD_ARGUMENT;
+  if (Lib()) return zv::Fail(ZV_ERR_ALREADY_INITIALISED, "the library runs already");
+  if (mode != ZV_WINDOWED && mode != ZV_FULLSCREEN) {
+    return zv::Fail(ZV_ERR_BAD_ARGUMENT, "the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
+  }
+  if (window != 0 && !pf::IsWindowHandle(window)) {
+    return zv::Fail(ZV_ERR_DISPLAY,
+                    "the window is not one the library can show in: give 0 (headless), a "
+                    "window made by ZVCreateWindow or a form of the platform layer, not an X11 "
+                    "window id or another toolkit's window");
+  }
   auto lib = std::unique_ptr<zv::Library>(new (std::nothrow) zv::Library);
   if (!lib) return ZV_ERR_NO_MEMORY;
-  lib->surfaces[0] = zv::MakeSurface(zv::kScreenWidth, zv::kScreenHeight);
+  // A window made by ZVCreateWindow says the picture's size; a form and the
+  // headless display keep 640 x 480.
+  int width = zv::kScreenWidth, height = zv::kScreenHeight;
+  lib->host_window = window != 0 && pf::HostWindowPicture(window, &width, &height);
+  lib->screen_width = width;
+  lib->screen_height = height;
+  lib->surfaces[0] = zv::MakeSurface(width, height);
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
   zv::UsePlainPixels(*lib, pf::EnvOn("ZELV_PLAIN_PIXELS"));
   if (window != 0) {
-    if (mode == 2 && pf::EnvOn("ZELV_WINDOWED")) mode = 1;
-    lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), zv::kScreenWidth,
-                                    zv::kScreenHeight, zv::WriteFrame, lib.get());
-    if (!lib->view) return ZV_ERR_DISPLAY;
+    if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
+    lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
+                                    zv::WriteFrame, lib.get());
+    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "the window cannot take a display");
     lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));
@@ -200,7 +214,9 @@ ZV_EXPORT int32_t ZVEnd(void) {
   }
   if (lib->view) pf::DetachFrameView(lib->view);
   pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
+  const intptr_t own_window = lib->own_window;
   zv::SetLib(nullptr);
+  if (own_window) pf::DestroyHostWindow(own_window);
   return ZV_OK;
 }
 

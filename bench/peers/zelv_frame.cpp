@@ -6,6 +6,9 @@
 // every frame before the present, as the demo's palette animation does;
 // effects draws scene.h's effects frame, drawing only, between
 // ZVEffectPrepare and ZVEffectEnd as a program of the library would.
+// window-host and full-host draw into a window of the library's own
+// (ZVInitWindow), whose ZVUpdate also runs the window's events, as a
+// program of one's own does.
 #include <cstdint>
 #include <string>
 
@@ -77,20 +80,24 @@ void DrawEffects(const Scene& s, const uint8_t* remap) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const SceneArgs args =
-      scene_args(argc, argv, "window|full|render|window-palette|full-palette|effects");
+  const SceneArgs args = scene_args(
+      argc, argv, "window|full|render|window-palette|full-palette|effects|window-host|full-host");
   const std::string mode = args.mode;
   const bool effects = mode == "effects";
   const bool render_only = effects || mode == "render";
   const bool full = mode.rfind("full", 0) == 0;
   const bool animated = mode.find("-palette") != std::string::npos;
+  const bool host = mode.find("-host") != std::string::npos;
+  if (host) {
+    if (ZVInitWindow("zelv peer", full ? ZV_FULLSCREEN : ZV_WINDOWED, 640, 480) != ZV_OK) return 1;
+  }
   pf::Init(argc, argv);
   FrameForm form;
-  if (!render_only) {
+  if (!render_only && !host) {
     form.Load();
     form.Show();
   }
-  if (ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
+  if (!host && ZVInit(full ? 2 : 1, render_only ? 0 : form.hWnd()) != ZV_OK) return 1;
   ZVPaletteEntry entries[256];
   LoadScene(entries);
   uint8_t remap[256];
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
     if (animated) CyclePalette(entries);
     if (!render_only) {
       if (ZVUpdate(0) != ZV_OK) return 1;
-      pf::DoEvents();
+      if (!host) pf::DoEvents();
     }
   } while (scene_tick(&clock));
   ZVEnd();

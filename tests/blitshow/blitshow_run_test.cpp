@@ -139,38 +139,32 @@ long long SpeedLine(const std::string& path) {
   return frames;
 }
 
-// Headless when asked, and when the display named answers not: then a
-// warning names it, its control characters shown as escapes.
+// Headless when asked. A display named that answers not is no reason to
+// run unseen: one line names it, its control characters shown as escapes,
+// and the demo ends with 1.
 TEST(BlitshowRun, HeadlessStartsAndEndsOnSigterm) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> env;
-    std::string warning;
-  };
-  const Case cases[] = {
-      {"offscreen asked", {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="}, ""},
-      {"no X server there",
-       {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "DISPLAY=\x1b[2J:4711", "ZELV_WINDOWED="},
-       "cannot open display \\x1b[2J:4711: the windows are not shown\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string out = OutFile("blitshow_headless.txt");
-    const std::string err = OutFile("blitshow_headless_err.txt");
-    const pid_t pid = Spawn({Blitshow()}, c.env, out, err);
-    std::this_thread::sleep_for(1200ms);
-    ASSERT_TRUE(Running(pid)) << "blitshow ended by itself";
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 10s), 0);
-    EXPECT_GT(SpeedLine(out), 0);
-    // Qt may add its own notes (a runtime folder it made up, say).
-    const std::string text = ReadText(err);
-    if (c.warning.empty()) {
-      EXPECT_EQ(text.find("cannot open display"), std::string::npos) << text;
-    } else {
-      EXPECT_NE(text.find(c.warning), std::string::npos) << text;
-    }
-  }
+  const std::string out = OutFile("blitshow_headless.txt");
+  const std::string err = OutFile("blitshow_headless_err.txt");
+  const pid_t pid = Spawn({Blitshow()}, {"QT_QPA_PLATFORM=offscreen", "ZELV_WINDOWED="}, out, err);
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(Running(pid)) << "blitshow ended by itself";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_GT(SpeedLine(out), 0);
+  // Qt may add its own notes (a runtime folder it made up, say).
+  const std::string text = ReadText(err);
+  EXPECT_EQ(text.find("cannot open display"), std::string::npos) << text;
+}
+
+TEST(BlitshowRun, NoServerThereSaysSoAndEnds) {
+  const std::string out = OutFile("blitshow_noserver.txt");
+  const std::string err = OutFile("blitshow_noserver_err.txt");
+  const pid_t pid = Spawn(
+      {Blitshow()},
+      {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "DISPLAY=\x1b[2J:4711", "ZELV_WINDOWED="}, out, err);
+  EXPECT_EQ(WaitExit(pid, 20s), 1);
+  EXPECT_EQ(ReadText(err), "blitshow: cannot open display \\x1b[2J:4711\n");
+  EXPECT_EQ(ReadText(out), "");
 }
 
 class BlitshowX : public ::testing::Test {
@@ -459,6 +453,154 @@ TEST_F(BadPalette, MissingEmptyTruncatedOrNotABmp) {
 TEST_F(BadPalette, Fifo) {
   RunsOnTheLibrarysPalette(
       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); });
+}
+
+// --- Scaled screens ---------------------------------------------------------
+
+// The demo on a 1920 x 1080 screen that the desktop scales: by Xft.dpi 192
+// (200 %, set through xrdb) or QT_SCALE_FACTOR 1.5, in a window and full
+// screen. The picture must fill its window (each corner shows it), every
+// frame pixel must be a whole block of the same colour (2 x 2 at 200 %; 1 or
+// 2 pixels wide and high at 150 %, by the rule x * 640 / width), the window
+// must lie on the screen, and full screen must show the picture 2x, centred
+// on black.
+class ScaledScreen : public BlitshowX {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!resources_.empty()) RunTool({"/usr/bin/xrdb", "-remove", resources_});
+  }
+
+  // Where the demo's window lies on the screen, in device pixels.
+  QRect WindowOnScreen() {
+    const std::string file = testing::TempDir() + "blitshow_geometry.txt";
+    const pid_t pid = Spawn({"/usr/bin/xdotool", "search", "--sync", "--name", "Zelvaneサンプル",
+                             "getwindowgeometry", "--shell"},
+                            {}, file);
+    if (WaitExit(pid, 20s) != 0) return {};
+    const std::string text = ReadText(file);
+    auto field = [&](const char* name) {
+      std::smatch m;
+      const std::regex re(std::string("(^|\n)") + name + "=(-?\\d+)");
+      return std::regex_search(text, m, re) ? std::stoi(m[2]) : -1;
+    };
+    return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+  }
+
+  struct Verdict {
+    // Corners (a sixteenth of the picture's rectangle each) with more than
+    // 5000 pixels of sheet colours not black.
+    int corners_shown = 0;
+    int broken_blocks = 0;  // pixels unlike the first pixel of their frame pixel's block
+    int foreign = 0;        // colours not of the palette file
+    int outside_not_black = 0;
+  };
+
+  // `picture`: where the 640 x 480 frame lies in the screenshot.
+  static Verdict Judge(const QImage& shot, const QRect& picture, const SheetColours& sheet) {
+    Verdict v;
+    auto at = [&](int x, int y) { return shot.pixel(x, y) | 0xFF000000u; };
+    int corner[4] = {};
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb p = at(x, y);
+        if (!picture.contains(x, y)) {
+          v.outside_not_black += p != qRgb(0, 0, 0);
+          continue;
+        }
+        const int px = x - picture.left(), py = y - picture.top();
+        if (!sheet.all.count(p)) ++v.foreign;
+        const int column = px * 4 / picture.width(), row = py * 4 / picture.height();
+        if (p != qRgb(0, 0, 0) && sheet.all.count(p) && (column == 0 || column == 3) &&
+            (row == 0 || row == 3)) {
+          ++corner[column / 3 + 2 * (row / 3)];
+        }
+        // The first device pixel of this frame pixel's block.
+        const int sx = px * 640 / picture.width(), sy = py * 480 / picture.height();
+        const int fx = (sx * picture.width() + 639) / 640, fy = (sy * picture.height() + 479) / 480;
+        v.broken_blocks += p != at(picture.left() + fx, picture.top() + fy);
+      }
+    for (int n : corner) v.corners_shown += n > 5000;
+    return v;
+  }
+
+  void Check(const char* what, const std::vector<std::string>& env, bool full_screen,
+             const std::string& xft_dpi, QSize window_size) {
+    SCOPED_TRACE(what);
+    const SheetColours sheet = LoadSheetColours();
+    ASSERT_FALSE(sheet.ball.empty());
+    if (!xft_dpi.empty()) {
+      resources_ = testing::TempDir() + "blitshow_xresources";
+      std::ofstream(resources_) << "Xft.dpi: " << xft_dpi << "\n";
+      ASSERT_EQ(RunTool({"/usr/bin/xrdb", "-merge", resources_}), 0);
+    }
+    std::vector<std::string> all = {
+        "QT_QPA_PLATFORM=xcb",        "QT_SCALE_FACTOR=",
+        "QT_SCREEN_SCALE_FACTORS=",   "QT_AUTO_SCREEN_SCALE_FACTOR=",
+        "QT_ENABLE_HIGHDPI_SCALING=", std::string("ZELV_WINDOWED=") + (full_screen ? "" : "1")};
+    all.insert(all.end(), env.begin(), env.end());
+    pid_ = Spawn({Blitshow()}, all);
+    QRect picture;
+    if (full_screen) {
+      picture = QRect(320, 60, 1280, 960);  // 2x: the largest whole factor of 1920 x 1080
+    } else {
+      picture = WindowOnScreen();
+      EXPECT_EQ(picture.size(), window_size);
+      EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(picture))
+          << "off the screen: " << picture.x() << ", " << picture.y();
+    }
+    ASSERT_TRUE(picture.isValid());
+    const std::string png = testing::TempDir() + "blitshow_scaled.png";
+    Verdict best{0, -1, 0, 0};
+    QImage shot;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end && best.corners_shown < 4 && Running(pid_)) {
+      ASSERT_EQ(RunTool({std::string(BIN_DIR) + "/xshot", png}), 0);
+      ASSERT_TRUE(shot.load(QString::fromStdString(png)));
+      ASSERT_EQ(shot.size(), QSize(1920, 1080));
+      const Verdict v = Judge(shot, picture, sheet);
+      if (v.corners_shown >= best.corners_shown) best = v;
+    }
+    EXPECT_EQ(best.corners_shown, 4)
+        << "the picture does not fill " << picture.width() << " x " << picture.height();
+    EXPECT_EQ(best.broken_blocks, 0);
+    EXPECT_EQ(best.foreign, 0);
+    if (full_screen) {
+      EXPECT_EQ(best.outside_not_black, 0);
+    }
+    if (HasFailure()) {
+      shot.save(QString::fromStdString(testing::TempDir() + "blitshow_scaled_failed.png"));
+    }
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(WaitExit(pid_, 10s), 0);
+    pid_ = -1;
+    if (!resources_.empty()) {
+      RunTool({"/usr/bin/xrdb", "-remove", resources_});
+      resources_.clear();
+    }
+  }
+
+  pid_t pid_ = -1;
+  std::string resources_;
+};
+
+TEST_F(ScaledScreen, WindowAt200Percent) {
+  Check("Xft.dpi 192, windowed", {}, false, "192", QSize(1280, 960));
+}
+
+TEST_F(ScaledScreen, FullScreenAt200Percent) {
+  Check("Xft.dpi 192, full screen", {}, true, "192", {});
+}
+
+TEST_F(ScaledScreen, WindowAt150Percent) {
+  Check("QT_SCALE_FACTOR 1.5, windowed", {"QT_SCALE_FACTOR=1.5"}, false, "", QSize(960, 720));
+}
+
+TEST_F(ScaledScreen, FullScreenAt150Percent) {
+  Check("QT_SCALE_FACTOR 1.5, full screen", {"QT_SCALE_FACTOR=1.5"}, true, "", {});
 }
 
 }  // namespace

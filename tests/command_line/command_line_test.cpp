@@ -66,9 +66,12 @@ struct Outcome {
   std::string out, err;
 };
 
-// Starts BIN_DIR/program with `args` in `cwd`, headless; returns its pid.
+// Starts BIN_DIR/program with `args` in `cwd`, headless unless `env`
+// ("NAME=value", or "NAME=" to remove) says otherwise, standard input from
+// `in` (default empty); returns its pid.
 pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-            const fs::path& out, const fs::path& err) {
+            const fs::path& out, const fs::path& err, const std::vector<std::string>& env = {},
+            const fs::path& in = "/dev/null") {
   const std::string exe = BinDir() + "/" + program;
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -77,11 +80,20 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(o, 1);
   dup2(e, 2);
-  const int null = open("/dev/null", O_RDONLY);
-  dup2(null, 0);
+  const int input = open(in.c_str(), O_RDONLY);
+  dup2(input, 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("ZELV_WINDOWED");
+  for (const std::string& e : env) {
+    const auto eq = e.find('=');
+    const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
+    if (value.empty()) {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -238,6 +250,86 @@ TEST(CommandLine, WindowProgramsRunHeadless) {
     ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadText(err);
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadText(err);
+  }
+}
+
+// Where no display answers (none named, a Wayland socket gone, an X server
+// gone) and the caller chose no platform, the window programs say which
+// displays they tried in one line and end with 1, instead of running unseen
+// or aborting; a Wayland name that is gone gives way to a DISPLAY that
+// answers; the offscreen platform asked for keeps the headless run; swatchgen
+// asks on the console. Run under tools/with-xvfb, whose DISPLAY answers.
+TEST(NoDisplay, WindowProgramsSaySoSwatchgenAsksOnTheConsole) {
+  const char* live = std::getenv("DISPLAY");
+  if (!live || !*live) GTEST_SKIP() << "needs an X server (run through tools/with-xvfb)";
+  const std::string live_x11 = std::string("DISPLAY=") + live;
+  Folder folder;
+  // XDG_RUNTIME_DIR without a socket in it: every Wayland name is stale.
+  const std::string runtime = "XDG_RUNTIME_DIR=" + folder.path().string();
+  const std::vector<std::string> no_platform = {"QT_QPA_PLATFORM=", runtime};
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string line;  // blitshow's and modelist's, after "PROGRAM: "; empty: they run
+  };
+  const Case cases[] = {
+      {"nothing named",
+       {"DISPLAY=", "WAYLAND_DISPLAY="},
+       "no display: DISPLAY and WAYLAND_DISPLAY are unset"},
+      {"stale Wayland",
+       {"DISPLAY=", "WAYLAND_DISPLAY=stale-wl-0"},
+       "cannot connect to Wayland display stale-wl-0"},
+      {"stale X11", {"DISPLAY=:4711", "WAYLAND_DISPLAY="}, "cannot open display :4711"},
+      {"both stale",
+       {"DISPLAY=:4711", "WAYLAND_DISPLAY=stale-wl-0"},
+       "cannot connect to Wayland display stale-wl-0 nor open display :4711"},
+      {"stale Wayland, X11 there", {live_x11, "WAYLAND_DISPLAY=stale-wl-0"}, ""},
+      {"offscreen asked", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen"}, ""},
+  };
+  const fs::path answer = folder.path() / "answer";
+  WriteAll(answer, (folder.path() / "good.bmp").string() + "\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> env = no_platform;
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    for (const char* program : {"blitshow", "modelist"}) {
+      SCOPED_TRACE(std::string(program) + ", " + c.what);
+      const fs::path out = folder.path() / "o", err = folder.path() / "e";
+      const pid_t pid = Start(program, {}, folder.path(), out, err, env);
+      if (!c.line.empty()) {
+        EXPECT_EQ(WaitExit(pid, 20s), 1);
+        EXPECT_EQ(ReadText(err), std::string(program) + ": " + c.line + "\n");
+        EXPECT_EQ(ReadText(out), "");
+        continue;
+      }
+      std::this_thread::sleep_for(1500ms);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself: " << ReadText(err);
+      if (env.back() != "QT_QPA_PLATFORM=offscreen") {
+        // On the X server: its window is there to be closed.
+        const char* title = std::string(program) == "blitshow"
+                                ? "Zelvaneサンプル"
+                                : "DirectDraw 利用可能画面モード列挙";
+        const pid_t close = fork();
+        if (close == 0) {
+          execl(XCLOSE, XCLOSE, "-w", "10", title, static_cast<char*>(nullptr));
+          _exit(127);
+        }
+        EXPECT_EQ(WaitExit(close, 20s), 0) << "no window on the X server";
+      } else {
+        kill(pid, SIGTERM);
+      }
+      EXPECT_EQ(WaitExit(pid, 10s), 0) << ReadText(err);
+      EXPECT_EQ(ReadText(err).find("cannot"), std::string::npos) << ReadText(err);
+    }
+    SCOPED_TRACE(std::string("swatchgen, ") + c.what);
+    fs::remove(folder.path() / "good.pal");
+    const fs::path out = folder.path() / "o", err = folder.path() / "e";
+    if (!c.line.empty()) {
+      EXPECT_EQ(WaitExit(Start("swatchgen", {}, folder.path(), out, err, env, answer), 20s), 0)
+          << ReadText(err);
+      EXPECT_EQ(ReadText(folder.path() / "good.pal").size(), 1334u);
+      EXPECT_NE(ReadText(out).find("を作成しました"), std::string::npos) << ReadText(out);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// Fuzz entry point for TextOutA: any bytes as text, in any font the bytes
-// ask for, at any pen position, on a small surface with guard bytes around
-// it. Nothing may be written outside the surface, and nothing may crash.
+// Fuzz entry point for TextOutA and ZgDrawTextUtf8: any bytes as text, in
+// any font the bytes ask for, at any pen position, on a small surface with
+// guard bytes around it. Nothing may be written outside the surface, and nothing may crash.
 // The layout of a case: height (2 bytes, signed), width, escapement (2),
 // flags (1 italic, 2 underline, 4 strike-out, 8 opaque, 16 bold), face,
 // x (2), y (2), then the text.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gdi.h"
@@ -57,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            static_cast<int32_t>(size - kHead));
   ZgDeleteSurfaceDC(dc);
   DeleteObject(font);
+  // The same bytes as UTF-8 (up to their first NUL), the graphics library's
+  // way in, with the face as a UTF-8 name (null for the default).
+  const std::string utf8(reinterpret_cast<const char*>(data + kHead), size - kHead);
+  const int32_t text_size = 1 + (data[1] & 63);
+  ZgDrawTextUtf8(pixels, kWidth, kHeight, kPitch, Signed16(data + 7), Signed16(data + 9),
+                 utf8.c_str(), flags, face & 1 ? nullptr : "DejaVu Sans Mono", text_size);
   // Guard rows above and below, and the columns either side of each row.
   for (size_t i = 0; i < buffer.size(); ++i) {
     const std::ptrdiff_t at = static_cast<ptrdiff_t>(i) - (pixels - buffer.data());

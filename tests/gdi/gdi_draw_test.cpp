@@ -323,11 +323,9 @@ TEST(GdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
     const char* stand_in;
     const char* sibling;
   } cases[] = {
-      {"ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic"},
-      {"ＭＳ Ｐ明朝", "IPAPMincho", "IPAPGothic"},
-      {"ＭＳ ゴシック", "IPAGothic", "IPAPGothic"},
-      {"ＭＳ 明朝", "IPAMincho", "IPAPMincho"},
-      {"terminal", "monospace", "serif"},
+      {"ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic"},  {"ＭＳ Ｐ明朝", "IPAPMincho", "IPAPGothic"},
+      {"ＭＳ ゴシック", "IPAGothic", "IPAPGothic"},    {"ＭＳ 明朝", "IPAMincho", "IPAPMincho"},
+      {"terminal", "DejaVu Sans Mono", "DejaVu Sans"},
   };
   const std::string text = Sjis("Hello サイ");
   for (const auto& c : cases) {

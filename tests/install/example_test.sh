@@ -1,30 +1,70 @@
 #!/bin/sh
-# The example program built against the installed tree that install_test.sh
-# left in WORK/prefix, through pkg-config or through CMake, and run.
-#   example_test.sh pkg-config|cmake SOURCE WORK [CFLAGS]
+# The example programs built against the installed tree that install_test.sh
+# left in WORK/prefix, through pkg-config or through CMake (and installed
+# with CMake to a prefix of their own), then run from their folder:
+# keyed_sprite headless; sprites, palette and effects under a virtual X
+# server, each ended with Esc and its screenshot checked.
+#   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 set -u
-HOW=$1 SOURCE=$2 WORK=$3 CFLAGS=${4:-}
+HOW=$1 SOURCE=$2 WORK=$3 XSHOT=$4 SHOT_CHECK=$5 CFLAGS=${6:-}
 fail() { echo "FAIL: $*"; exit 1; }
 prefix=$WORK/prefix
+examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
+for f in sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
+  [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
+done
 case $HOW in
 pkg-config)
   export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
   flags=$(pkg-config --cflags --libs zelv) || fail "pkg-config does not know zelv"
-  # shellcheck disable=SC2086
-  cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$SOURCE/examples/keyed_sprite.c" $flags \
-    -o "$out/keyed_sprite" ||
-    fail "cc with pkg-config's flags"
+  run=$out
+  for p in sprites palette effects keyed_sprite; do
+    # shellcheck disable=SC2086
+    cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm -o "$out/$p" ||
+      fail "cc $p.c with pkg-config's flags"
+  done
+  cp "$examples/ball.bmp" "$out/" || exit 1
   ;;
 cmake)
-  cmake -S "$SOURCE/examples" -B "$out" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CFLAGS" >"$out.log" 2>&1 ||
+  # The installed project as a user would take it: copied, built, installed.
+  cp -r "$examples" "$out/src" || exit 1
+  cmake -S "$out/src" -B "$out/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$out/installed" -DCMAKE_C_FLAGS="$CFLAGS" \
+    -DCMAKE_CXX_FLAGS="$CFLAGS" >"$out.log" 2>&1 ||
     { cat "$out.log"; fail "configure with find_package(Zelv)"; }
-  cmake --build "$out" >>"$out.log" 2>&1 || { cat "$out.log"; fail "build"; }
+  cmake --build "$out/build" >>"$out.log" 2>&1 || { cat "$out.log"; fail "build"; }
+  cmake --install "$out/build" >>"$out.log" 2>&1 || { cat "$out.log"; fail "install"; }
+  # Run where they were installed: the library is found by the run path
+  # that the package gives, which installing keeps.
+  run=$out/installed/share/zelv-examples
   ;;
 esac
+cd "$run" || fail "no folder $run"
 # Headless: no display is needed, and none must be used.
-env -u DISPLAY -u WAYLAND_DISPLAY "$out/keyed_sprite" || fail "keyed_sprite"
+env -u DISPLAY -u WAYLAND_DISPLAY ./keyed_sprite || fail "keyed_sprite"
+
+xvfb=$SOURCE/tools/with-xvfb
+# Each picture where the window shows it (top left, no window manager), and
+# the rest of the screen black.
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./sprites Sprites "$out/sprites.png" "$XSHOT" ||
+  fail "sprites"
+# Dark blue behind orange balls.
+"$SHOT_CHECK" "$out/sprites.png" 0,0,640,480 003366">=100000" FF6600">=2000" || fail "sprites' picture"
+"$SHOT_CHECK" "$out/sprites.png" 640,0,384,768 000000">=294912" || fail "around sprites' window"
+
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./palette Palette "$out/palette.png" "$XSHOT" ||
+  fail "palette"
+# 320 x 240 scaled twice: a rainbow of the palette's many entries, never
+# black, fills 640 x 480.
+"$SHOT_CHECK" "$out/palette.png" 0,0,640,480 colours">=200" 000000"<=0" || fail "palette's picture"
+"$SHOT_CHECK" "$out/palette.png" 640,0,384,768 000000">=294912" || fail "around palette's window"
+
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./effects Effects "$out/effects.png" "$XSHOT" ||
+  fail "effects"
+# Green and navy stripes, white and yellow text, and the blends' own colours.
+"$SHOT_CHECK" "$out/effects.png" 0,0,640,480 008000">=100000" 000080">=100000" FFFFFF">=300" \
+  FFFF00">=50" colours">=20" || fail "effects' picture"
 echo PASS

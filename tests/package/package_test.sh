@@ -45,7 +45,8 @@ has libzelv1 "$lib/libzelv.so.1" "$private/libzplatform.so" "$private/libzgdi.so
 has zelvane usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist "$private/blitshow" \
   "$private/test.pal" usr/share/man/man1/swatchgen.1.gz usr/share/applications/modelist.desktop
 has libzelv-dev "$lib/libzelv.so" usr/include/zelv/zelv_api.h "$lib/pkgconfig/zelv.pc" \
-  "$lib/cmake/Zelv/ZelvConfig.cmake"
+  "$lib/cmake/Zelv/ZelvConfig.cmake" usr/share/doc/libzelv-dev/examples/sprites.c \
+  usr/share/doc/libzelv-dev/examples/ball.bmp
 for p in libzelv1 libzelv-dev zelvane; do
   has $p "usr/share/doc/$p/copyright" "usr/share/doc/$p/changelog.gz"
 done

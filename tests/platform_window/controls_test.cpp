@@ -198,8 +198,13 @@ TEST(ListBox, EveryOriginalFaceNameHasItsStandIn) {
     EXPECT_EQ(got.family(), family) << face;
     EXPECT_FALSE(got.bold()) << face;
   }
-  EXPECT_TRUE(info("System").bold());
-  EXPECT_TRUE(info("Terminal").fixedPitch());
+  // Faces of the packages we depend on, whatever else is installed: the
+  // generic names would follow the machine's other fonts.
+  const QFontInfo system = info("System"), terminal = info("Terminal");
+  EXPECT_EQ(system.family(), "DejaVu Sans");
+  EXPECT_TRUE(system.bold());
+  EXPECT_EQ(terminal.family(), "DejaVu Sans Mono");
+  EXPECT_TRUE(terminal.fixedPitch());
 }
 
 }  // namespace

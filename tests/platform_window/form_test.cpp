@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <memory>
 
@@ -66,6 +67,63 @@ TEST(FormWindow, FixedSingleAfterShowKeepsTheWindowShownAndFixed) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->geometry(), QRect(10, 10, 100, 100));
   EXPECT_EQ(window->maximumSize(), QSize(100, 100));
+}
+
+// A designed place that would put part of the window (its frame included)
+// off the screen's available area moves just enough to fit; one that fits
+// stays; a window larger than the screen keeps its top-left corner on the
+// screen's. Also a window that grows after it was placed (as the demo's
+// does when the library sizes it for the picture).
+TEST(FormWindow, KeptOnTheScreen) {
+  RecordingForm probe;
+  probe.SetClientArea(1500, 1500, 1500, 1500);
+  probe.Show();
+  QWidget* probe_window = pf::FormClientWidget(probe.hWnd());
+  ASSERT_NE(probe_window, nullptr);
+  ASSERT_NE(probe_window->screen(), nullptr);
+  const QRect area = probe_window->screen()->availableGeometry();
+  // The frame around the client area, as the platform draws it.
+  const QRect client = probe_window->geometry(), frame = probe_window->frameGeometry();
+  const QSize extra = frame.size() - client.size();
+  struct Case {
+    QRect designed;   // the client area, pixels
+    QPoint expected;  // the frame's top-left corner
+  };
+  const int r = area.left() + area.width(), b = area.top() + area.height();
+  const QPoint at(area.left() + 160, area.top() + 128);
+  const QSize size(225, 222);
+  const QSize whole = size + extra;
+  const Case cases[] = {
+      {QRect(at, size), at - (client.topLeft() - frame.topLeft())},
+      {QRect(QPoint(r - 100, b - 50), size), QPoint(r - whole.width(), b - whole.height())},
+      {QRect(QPoint(r - 100, area.top() + 20), size),
+       QPoint(r - whole.width(), area.top() + 20 - (client.top() - frame.top()))},
+      {QRect(QPoint(area.left() - 40, area.top() - 30), size), area.topLeft()},
+      {QRect(at, area.size() + QSize(300, 200)), area.topLeft()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.designed.x() << ", " << c.designed.y() << " "
+                                    << c.designed.width() << " x " << c.designed.height());
+    RecordingForm form;
+    form.SetClientArea(c.designed.x() * 15, c.designed.y() * 15, c.designed.width() * 15,
+                       c.designed.height() * 15);
+    form.SetFixedSingle();
+    form.Show();
+    QWidget* window = pf::FormClientWidget(form.hWnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->frameGeometry().topLeft(), c.expected);
+    EXPECT_EQ(window->size(), c.designed.size());
+  }
+  RecordingForm grows;
+  grows.SetClientArea(at.x() * 15, at.y() * 15, size.width() * 15, size.height() * 15);
+  grows.SetFixedSingle();
+  grows.Show();
+  QWidget* window = pf::FormClientWidget(grows.hWnd());
+  ASSERT_NE(window, nullptr);
+  window->setFixedSize(area.size() - QSize(100, 60) - extra);
+  const QPoint fits(area.left() + 100, area.top() + 60);
+  YieldUntil([&] { return window->frameGeometry().topLeft() == fits; });
+  EXPECT_EQ(window->frameGeometry().topLeft(), fits);
 }
 
 TEST(FormWindow, TwipsRoundToTheNearestPixel) {

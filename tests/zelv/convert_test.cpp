@@ -94,6 +94,47 @@ TEST(ConvertTest, PlainLoopScalesEachPixelAndLeavesTheRestAlone) {
   EXPECT_EQ(dst, want);
 }
 
+// A screen scaled by 1.5: a 2 x 2 frame into 3 x 3 pixels. Source pixels
+// alternate between 2 and 1 pixels wide and high, every pixel one colour
+// of the frame (no blend), nothing beyond the picture written, and every
+// index kept.
+TEST(ConvertTest, NearestLoopMakesWholeBlocksOfOneOrTwoPixels) {
+  const uint8_t src[3 * 2] = {0, 1, 9, 3, 4, 9};  // pitch 3: index 9 is padding
+  const uint32_t table[256] = {10, 11, 12, 13, 14};
+  std::vector<uint32_t> dst(8 * 4, kUntouched);
+  std::vector<uint8_t> keep(2 * 2, 0xEE);
+  zv::present_indexed_to_xrgb_nearest({src, 3, keep.data(), 2, dst.data(), 8, 2, 2, 0, table}, 3,
+                                      3);
+  const uint32_t u = kUntouched;
+  const std::vector<uint32_t> want = {10, 10, 11, u, u, u, u, u,  //
+                                      10, 10, 11, u, u, u, u, u,  //
+                                      13, 13, 14, u, u, u, u, u,  //
+                                      u,  u,  u,  u, u, u, u, u};
+  EXPECT_EQ(dst, want);
+  EXPECT_EQ(keep, (std::vector<uint8_t>{0, 1, 3, 4}));
+
+  // 640 x 480 at 1.5: every column and row of the frame 1 or 2 pixels,
+  // 320 of each width, in the order the rule gives.
+  const int w = 640, h = 480, ow = 960, oh = 720;
+  std::vector<uint8_t> frame(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) frame[static_cast<std::size_t>(y) * w + x] = (x + 2 * y) % 3;
+  uint32_t colours[256] = {};
+  for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  std::vector<uint32_t> big(static_cast<std::size_t>(ow) * oh, kUntouched);
+  zv::present_indexed_to_xrgb_nearest(
+      {frame.data(), w, nullptr, 0, big.data(), ow, w, h, 0, colours}, ow, oh);
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x) {
+      const int sx = x * w / ow, sy = y * h / oh;
+      ASSERT_EQ(big[static_cast<std::size_t>(y) * ow + x], colours[(sx + 2 * sy) % 3])
+          << x << ", " << y;
+    }
+  int doubled = 0;
+  for (int x = 0; x + 1 < ow; ++x) doubled += x * w / ow == (x + 1) * w / ow;
+  EXPECT_EQ(doubled, 320);
+}
+
 TEST(ConvertTest, PlainSettingPicksThePlainLoop) {
   EXPECT_EQ(zv::ChooseConvertLoop(true), &zv::present_indexed_to_xrgb);
   zv::NamedLoop loops[3];

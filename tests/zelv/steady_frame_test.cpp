@@ -1,9 +1,9 @@
 // A steady frame of the demo's kind allocates nothing inside the library:
 // the clear, the clipped tile grid, colour-keyed sprites (some cut by the
-// screen's edges), a palette change and the present, counted by
-// tests/support/allocation_counter.h. Nor does a frame of effect blits
-// under an unchanged palette: its colour tables are kept from the frame
-// before.
+// screen's edges), a line of UTF-8 text, a palette change and the present,
+// counted by tests/support/allocation_counter.h. Nor does a frame of effect
+// blits under an unchanged palette: its colour tables are kept from the
+// frame before.
 #include <gtest/gtest.h>
 
 #include "../support/allocation_counter.h"
@@ -27,6 +27,9 @@ void DrawFrame(int n, ZVPaletteEntry (&entries)[256]) {
     const int x = (i * 37 + n * 5) % 700 - 40, y = (i * 53 + n * 3) % 540 - 40;
     ZVBitBlt(0, x, y, 32, 32, 1, 0, 0, 0);
   }
+  // A program's own frame also times itself and writes a line of text.
+  if (ZVGetTicks() == 0xFFFFFFFFu) return;
+  ZVDrawText(0, 8 + n % 16, 440, "Frame café: ½ + ½", 15, "DejaVu Sans Mono", 24);
   for (int i = 0; i < 254; ++i) entries[i].red = static_cast<uint8_t>(entries[i].red + 2);
   ZVSetPaletteEntries(entries, 0, 254);
   ZVUpdate(0);

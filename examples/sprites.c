@@ -1,0 +1,54 @@
+/* Keyed sprites bouncing in a window of the library's own; Esc or the
+ * window's Close quits. Run it from its folder: it loads ball.bmp there.
+ *   cc sprites.c $(pkg-config --cflags --libs zelv) -o sprites && ./sprites
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <zelv/zelv_api.h>
+
+enum { kWidth = 640, kHeight = 480, kCount = 48, kBall = 1 };
+
+struct Sprite {
+  int x, y, dx, dy;
+};
+
+static int Fail(const char* what) {
+  fprintf(stderr, "sprites: %s: %s\n", what, ZVGetError());
+  ZVEnd();
+  return 1;
+}
+
+int main(void) {
+  if (ZVInitWindow("Sprites", ZV_WINDOWED, kWidth, kHeight) < 0) return Fail("no window");
+  /* An 8-bit BMP carries a palette: take it, then the picture. */
+  if (ZVSetPalette("ball.bmp") < 0) return Fail("no palette");
+  int32_t w = 0, h = 0;
+  const intptr_t bitmap = ZVLoadBitmap("ball.bmp", &w, &h);
+  if (bitmap < 0 || ZVCreateSprite(kBall, bitmap, w, h) < 0) return Fail("no ball");
+  ZVFreeBitmap(bitmap);
+  ZVSetColorKey(kBall, ZVColorMatch(0xFF00FF)); /* magenta shows what lies below */
+
+  struct Sprite s[kCount];
+  srand(19);
+  for (int i = 0; i < kCount; ++i) {
+    s[i] = (struct Sprite){rand() % (kWidth - w), rand() % (kHeight - h), 1 + rand() % 4,
+                           1 + rand() % 4};
+  }
+  uint32_t next = ZVGetTicks();
+  while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+    ZVClear(0, 0x663300, 0); /* dark blue */
+    for (int i = 0; i < kCount; ++i) {
+      s[i].x += s[i].dx;
+      s[i].y += s[i].dy;
+      if (s[i].x < 0 || s[i].x > kWidth - w) s[i].dx = -s[i].dx;
+      if (s[i].y < 0 || s[i].y > kHeight - h) s[i].dy = -s[i].dy;
+      ZVBitBlt(0, s[i].x, s[i].y, w, h, kBall, 0, 0, 0); /* flags 0: keyed */
+    }
+    ZVUpdate(0); /* also runs the window's events */
+    next += 16;  /* about 60 frames a second */
+    const int32_t wait = (int32_t)(next - ZVGetTicks());
+    if (wait > 0) ZVDelay(wait);
+  }
+  ZVEnd();
+  return 0;
+}

@@ -1,0 +1,608 @@
+// The host routines as a program of one's own meets them: windows of the
+// library's own (sizes, scale, errors), events and key state, ticks and
+// delays, BMP files and UTF-8 text. On Qt's offscreen platform; the cases
+// with real key presses (xdotool) and the Close command (xclose) run under
+// a virtual X server (see CMakeLists.txt) and are skipped elsewhere.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/temp_files.h"
+#include "zelv_api.h"
+#include "zelv_fixture.h"
+
+namespace {
+
+using test_support::TempDir;
+
+bool OnX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The top-level window titled `title`, or null.
+QWidget* WindowTitled(const char* title) {
+  if (!QApplication::instance()) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title)) return w;
+  }
+  return nullptr;
+}
+
+// Every event waiting now.
+std::vector<ZVEvent> Drain() {
+  std::vector<ZVEvent> events;
+  ZVEvent e;
+  while (ZVPollEvent(&e) == 1) events.push_back(e);
+  return events;
+}
+
+// Takes events until `done` holds for one of them or 10 s have passed;
+// every event taken goes into `seen`.
+bool WaitForEvent(const std::function<bool(const ZVEvent&)>& done, std::vector<ZVEvent>* seen) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 10000) {
+    ZVEvent e;
+    if (ZVWaitEvent(&e, 100) == 1) {
+      if (seen) seen->push_back(e);
+      if (done(e)) return true;
+    }
+  }
+  return false;
+}
+
+bool IsKey(const ZVEvent& e, int32_t type, int32_t key) {
+  return e.type == type && e.key == key;
+}
+
+void Shell(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ZVEnd(); }
+};
+
+// ---- Windows ------------------------------------------------------------
+
+TEST_F(HostTest, BadModesAndSizesAreRefusedWithAReason) {
+  struct Case {
+    int32_t mode, width, height;
+  };
+  const Case cases[] = {{0, 640, 480},  {3, 640, 480},  {1, 63, 64}, {1, 64, 63},
+                        {1, 1921, 480}, {1, 640, 1081}, {2, 0, 480}, {2, 640, 0},
+                        {1, -640, 480}, {1, 640, -480}, {1, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.width << " x " << c.height);
+    EXPECT_EQ(ZVCreateWindow("bad", c.mode, c.width, c.height), ZV_ERR_BAD_ARGUMENT);
+    EXPECT_STRNE(ZVGetError(), "");
+    EXPECT_EQ(ZVInitWindow("bad", c.mode, c.width, c.height), ZV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(ZVEnd(), ZV_ERR_NOT_INITIALISED);  // nothing started
+  }
+  EXPECT_EQ(WindowTitled("bad"), nullptr);
+}
+
+TEST_F(HostTest, ThePictureSizeMakesSurfaceZeroAndThePresentedFrame) {
+  struct Case {
+    int32_t width, height, made_width, made_height;
+  };
+  const Case cases[] = {{0, 0, 640, 480},
+                        {64, 64, 64, 64},
+                        {320, 240, 320, 240},
+                        {1920, 1080, 1920, 1080},
+                        {101, 67, 101, 67}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ASSERT_EQ(ZVInitWindow("size", ZV_WINDOWED, c.width, c.height), ZV_OK) << ZVGetError();
+    int32_t w = 0, h = 0, pitch = 0;
+    uint8_t* p = ZVGetSurfacePtr(0, &w, &h, &pitch);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w, c.made_width);
+    EXPECT_EQ(h, c.made_height);
+    // A picture whose every row and column differs: the frame keeps it all.
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) p[y * pitch + x] = static_cast<uint8_t>(x * 3 + y * 7);
+    }
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    int32_t fw = 0, fh = 0;
+    const uint32_t* frame = ZVTestPresentedFrame(&fw, &fh);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(fw, w);
+    ASSERT_EQ(fh, h);
+    ZVPaletteEntry palette[256];
+    ZVGetPaletteEntries(palette, 0, 256);
+    for (int y = 0; y < h; y += h / 7) {
+      for (int x = 0; x < w; x += w / 9) {
+        const ZVPaletteEntry& e = palette[static_cast<uint8_t>(x * 3 + y * 7)];
+        ASSERT_EQ(frame[y * w + x], (uint32_t{e.red} << 16) | (e.green << 8) | e.blue)
+            << x << "," << y;
+      }
+    }
+    ASSERT_NE(WindowTitled("size"), nullptr);
+    ASSERT_EQ(ZVEnd(), ZV_OK);
+    EXPECT_EQ(WindowTitled("size"), nullptr) << "ZVEnd closes the window of ZVInitWindow";
+  }
+}
+
+// On the offscreen platform's single 800 x 800 screen: the largest whole
+// factor within three quarters of the screen, but at least up to 640 wide
+// or 480 high where that fits; the picture fills the window in blocks.
+TEST_F(HostTest, AWindowedPictureIsScaledByAWholeFactor) {
+  ASSERT_GT(ZVCreateWindow("probe", ZV_WINDOWED, 0, 0), 0);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (OnX11() || !screen || screen->availableGeometry().size() != QSize(800, 800)) {
+    GTEST_SKIP() << "needs the offscreen platform's 800 x 800 screen, not "
+                 << screen->availableGeometry().width() << " x "
+                 << screen->availableGeometry().height();
+  }
+  struct Case {
+    int32_t width, height, scale;
+  };
+  // 64 x 64 by the first rule (576 x 576 fits in 600 x 600); 160 x 120
+  // (480 x 360) raised to 640 x 480 by the second; 200 x 100 up to 800 x
+  // 400, which still fits the screen.
+  const Case cases[] = {{320, 240, 2}, {640, 480, 1}, {64, 64, 9},
+                        {200, 100, 4}, {160, 120, 4}, {1920, 1080, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ASSERT_EQ(ZVInitWindow("scaled", ZV_WINDOWED, c.width, c.height), ZV_OK);
+    QWidget* window = WindowTitled("scaled");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(c.width, c.height) * c.scale);
+    int32_t pitch = 0;
+    uint8_t* p = ZVGetSurfacePtr(0, nullptr, nullptr, &pitch);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + (x + y) % 200);
+    }
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+                            .toImage();
+    ZVPaletteEntry palette[256];
+    ZVGetPaletteEntries(palette, 0, 256);
+    if (c.width * c.scale <= 800) {
+      for (int y = 0; y < c.height; y += 13) {
+        for (int x = 0; x < c.width; x += 11) {
+          const ZVPaletteEntry& e = palette[1 + (x + y) % 200];
+          for (const int corner : {0, c.scale - 1}) {
+            ASSERT_EQ(shot.pixel(x * c.scale + corner, y * c.scale + corner),
+                      qRgb(e.red, e.green, e.blue))
+                << x << "," << y;
+          }
+        }
+      }
+    }
+    ASSERT_EQ(ZVEnd(), ZV_OK);
+  }
+}
+
+TEST_F(HostTest, AForeignWindowIsRefusedWithAReasonAndNothingOnStderr) {
+  // An X11 window id, and a surface number: neither names a window of ours.
+  for (const intptr_t foreign : {intptr_t{0x2400007}, intptr_t{5}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZVInit(ZV_WINDOWED, foreign), ZV_ERR_DISPLAY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(std::string(ZVGetError()).find("X11 window id"), std::string::npos) << ZVGetError();
+    EXPECT_EQ(ZVEnd(), ZV_ERR_NOT_INITIALISED);
+  }
+  // Window 0 stays headless at 640 x 480.
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  int32_t w = 0, h = 0;
+  EXPECT_NE(ZVGetSurfacePtr(0, &w, &h, nullptr), nullptr);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(HostTest, WindowsAreClosedByTheirOwnerOnly) {
+  const intptr_t window = ZVCreateWindow("mine", ZV_WINDOWED, 320, 200);
+  ASSERT_GT(window, 0) << ZVGetError();
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, window), ZV_OK);
+  int32_t w = 0, h = 0;
+  ZVGetSurfacePtr(0, &w, &h, nullptr);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 200);
+  // The library does not close a window it did not make ...
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  EXPECT_NE(WindowTitled("mine"), nullptr);
+  // ... the program does; once.
+  EXPECT_EQ(ZVDestroyWindow(window), ZV_OK);
+  EXPECT_EQ(WindowTitled("mine"), nullptr);
+  EXPECT_EQ(ZVDestroyWindow(window), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVDestroyWindow(0), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVInit(ZV_WINDOWED, window), ZV_ERR_DISPLAY) << "a closed window is gone";
+
+  // ZVInitWindow's window is ZVEnd's to close; a second start is refused.
+  ASSERT_EQ(ZVInitWindow("owned", ZV_WINDOWED, 0, 0), ZV_OK);
+  EXPECT_EQ(ZVInitWindow("second", ZV_WINDOWED, 0, 0), ZV_ERR_ALREADY_INITIALISED);
+  EXPECT_EQ(WindowTitled("second"), nullptr);
+  // A window closed under the running library: presents fail cleanly.
+  const intptr_t other = ZVCreateWindow("other", ZV_WINDOWED, 0, 0);
+  ASSERT_GT(other, 0);
+  EXPECT_EQ(ZVDestroyWindow(other), ZV_OK);
+  EXPECT_EQ(ZVUpdate(0), ZV_OK);
+}
+
+TEST_F(HostTest, WithoutADisplayTheWindowIsRefusedWithAReason) {
+  if (QCoreApplication::instance()) GTEST_SKIP() << "the window system runs already";
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZVCreateWindow("none", ZV_WINDOWED, 0, 0), ZV_ERR_DISPLAY);
+  EXPECT_EQ(ZVInitWindow("none", ZV_FULLSCREEN, 0, 0), ZV_ERR_DISPLAY);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::string(ZVGetError()), "no display: DISPLAY and WAYLAND_DISPLAY are unset");
+  EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no invisible window system started";
+  EXPECT_EQ(ZVEnd(), ZV_ERR_NOT_INITIALISED);
+}
+
+// ---- Events ---------------------------------------------------------------
+
+TEST_F(HostTest, EventRoutinesWithoutAWindow) {
+  ZVEvent e;
+  EXPECT_EQ(ZVPollEvent(&e), 0);
+  EXPECT_EQ(ZVPollEvent(nullptr), 0);
+  EXPECT_EQ(ZVWaitEvent(&e, 0), ZV_ERR_DISPLAY);
+  EXPECT_EQ(ZVWaitEvent(&e, -1), ZV_ERR_DISPLAY) << "nothing could ever come";
+  EXPECT_EQ(ZVWaitEvent(&e, -2), ZV_ERR_BAD_ARGUMENT);
+  for (const int32_t key : {-1, 256, 100000}) EXPECT_EQ(ZVKeyDown(key), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_ESCAPE), 0);
+  EXPECT_EQ(ZVQuitRequested(), 0);
+}
+
+TEST_F(HostTest, CloseAndSigtermAskToQuitAndTheWindowStays) {
+  ASSERT_EQ(ZVInitWindow("quit", ZV_WINDOWED, 0, 0), ZV_OK);
+  Drain();
+  EXPECT_EQ(ZVQuitRequested(), 0);
+  QWidget* window = WindowTitled("quit");
+  ASSERT_NE(window, nullptr);
+  window->close();  // the Close command, as the title bar's button sends it
+  std::vector<ZVEvent> events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, ZV_EVENT_QUIT);
+  EXPECT_EQ(ZVQuitRequested(), 1);
+  EXPECT_TRUE(window->isVisible()) << "the program decides";
+
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  ASSERT_TRUE(WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_QUIT; }, nullptr));
+  EXPECT_EQ(ZVUpdate(0), ZV_OK);
+
+  // A new window after the last one closed starts afresh.
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  ASSERT_EQ(ZVInitWindow("again", ZV_WINDOWED, 0, 0), ZV_OK);
+  EXPECT_EQ(ZVQuitRequested(), 0);
+}
+
+TEST_F(HostTest, HidingAndShowingTellTheDisplayLostAndRestored) {
+  ASSERT_EQ(ZVInitWindow("lost", ZV_WINDOWED, 0, 0), ZV_OK);
+  ASSERT_EQ(ZVCreateSurface(1, 8, 8), ZV_OK);
+  ASSERT_EQ(ZVFillMemory(1, 5), ZV_OK);
+  Drain();
+  QWidget* window = WindowTitled("lost");
+  ASSERT_NE(window, nullptr);
+  window->hide();
+  std::vector<ZVEvent> seen;
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_DISPLAY_LOST; }, &seen));
+  window->show();
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_DISPLAY_RESTORED; }, &seen));
+  // The library saw the same loss: surface 1 was cleared.
+  EXPECT_EQ(ZVRestore(), 1);
+  EXPECT_EQ(zelv_test::Pixels(1), std::vector<uint8_t>(64, 0));
+}
+
+// ---- Time -----------------------------------------------------------------
+
+TEST_F(HostTest, TicksRiseAndDelaysLastAtLeastTheirTime) {
+  uint32_t last = ZVGetTicks();
+  for (int i = 0; i < 1000; ++i) {
+    const uint32_t now = ZVGetTicks();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+  for (const int32_t ms : {0, 1, 30, 120}) {
+    const uint32_t before = ZVGetTicks();
+    ASSERT_EQ(ZVDelay(ms), ZV_OK);
+    EXPECT_GE(ZVGetTicks() - before, static_cast<uint32_t>(ms));
+  }
+  EXPECT_EQ(ZVDelay(-1), ZV_ERR_BAD_ARGUMENT);
+  // The same with a window, whose events run meanwhile.
+  ASSERT_EQ(ZVInitWindow("delay", ZV_WINDOWED, 0, 0), ZV_OK);
+  const uint32_t before = ZVGetTicks();
+  ASSERT_EQ(ZVDelay(120), ZV_OK);
+  EXPECT_GE(ZVGetTicks() - before, 120u);
+  Drain();
+  const uint32_t waited_from = ZVGetTicks();
+  ZVEvent e;
+  EXPECT_EQ(ZVWaitEvent(&e, 80), 0);
+  EXPECT_GE(ZVGetTicks() - waited_from, 80u);
+}
+
+// ---- Pictures -------------------------------------------------------------
+
+TEST_F(HostTest, BmpFilesBecomeBitmapsForSprites) {
+  TempDir dir("zelv-host");
+  const std::vector<uint32_t> colors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<uint8_t> pixels(5 * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4);
+  test_support::WriteFile(dir.path() / "pic.bmp", zelv_test::Bmp8(5, 3, colors, pixels));
+  test_support::WriteFile(dir.path() / "text.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'B', 'M'});
+  std::vector<uint8_t> cut = zelv_test::Bmp8(5, 3, colors, pixels);
+  cut.resize(30);
+  test_support::WriteFile(dir.path() / "cut.bmp", cut);
+
+  // Relative to the current folder, as fopen takes it; no ZVInit needed.
+  const std::string here = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  int32_t w = 0, h = 0;
+  const intptr_t bitmap = ZVLoadBitmap("pic.bmp", &w, &h);
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  ASSERT_GT(bitmap, 0) << ZVGetError();
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  ASSERT_EQ(ZVCreateSprite(1, bitmap, w, h), ZV_OK);
+  // Black, red, lime and blue are entries 0, 9, 10 and 12 of the default palette.
+  const uint8_t index_of[] = {0, 9, 10, 12};
+  std::vector<uint8_t> expected;
+  for (uint8_t p : pixels) expected.push_back(index_of[p]);
+  EXPECT_EQ(zelv_test::Pixels(1), expected);
+  ASSERT_EQ(ZVCreateSurface(2, 5, 3), ZV_OK);
+  EXPECT_EQ(ZVCopyBitmap(2, bitmap), ZV_OK);
+  EXPECT_EQ(zelv_test::Pixels(2), expected);
+
+  EXPECT_EQ(ZVFreeBitmap(bitmap), ZV_OK);
+  EXPECT_EQ(ZVFreeBitmap(bitmap), ZV_ERR_BAD_BITMAP);
+  EXPECT_EQ(ZVCopyBitmap(2, bitmap), ZV_ERR_BAD_BITMAP);
+  EXPECT_EQ(ZVFreeBitmap(0), ZV_ERR_BAD_BITMAP);
+  EXPECT_EQ(zelv_test::Pixels(1), expected) << "the sprite keeps its pixels";
+
+  struct Bad {
+    std::string path, reason;
+  };
+  const Bad bad[] = {{(dir.path() / "missing.bmp").string(), "No such file or directory"},
+                     {dir.path().string(), "Is a directory"},
+                     {(dir.path() / "text.bmp").string(), "not a BMP picture"},
+                     {(dir.path() / "cut.bmp").string(), "not a BMP picture"},
+                     {"", "no file name"}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.path);
+    w = h = -5;
+    EXPECT_EQ(ZVLoadBitmap(b.path.c_str(), &w, &h), ZV_ERR_BAD_FILE);
+    const std::string why = ZVGetError();
+    EXPECT_NE(why.find(b.path), std::string::npos) << why;
+    EXPECT_NE(why.find(b.reason), std::string::npos) << why;
+    EXPECT_EQ(w, -5) << "sizes untouched on failure";
+  }
+  EXPECT_EQ(ZVLoadBitmap(nullptr, &w, &h), ZV_ERR_BAD_ARGUMENT);
+}
+
+// ---- Text -----------------------------------------------------------------
+
+// Surface n filled with `background`.
+void Filled(int32_t n, int32_t w, int32_t h, uint8_t background) {
+  ASSERT_EQ(ZVCreateSurface(n, w, h), ZV_OK);
+  ASSERT_EQ(ZVFillMemory(n, background), ZV_OK);
+}
+
+TEST_F(HostTest, TextInksOnlyItsGlyphsInTheGivenIndexWithinItsCell) {
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  constexpr int32_t kW = 200, kH = 60, kX = 7, kY = 11, kSize = 24;
+  for (const char* face : {static_cast<const char*>(nullptr), "DejaVu Serif"}) {
+    SCOPED_TRACE(face ? face : "default face");
+    Filled(1, kW, kH, 3);
+    const int32_t width = ZVDrawText(1, kX, kY, "Hg café ½", 200, face, kSize);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(ZVTextWidth("Hg café ½", face, kSize), width);
+    const std::vector<uint8_t> pixels = zelv_test::Pixels(1);
+    int inked = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t p = pixels[y * kW + x];
+        if (p == 3) continue;
+        ASSERT_EQ(p, 200) << "only the text's index, no background box: " << x << "," << y;
+        ASSERT_TRUE(y >= kY && y < kY + kSize && x >= kX && x < kX + width) << x << "," << y;
+        ++inked;
+      }
+    }
+    EXPECT_GT(inked, 100);
+  }
+}
+
+TEST_F(HostTest, TextIsUtf8) {
+  // In a face of one width per character, "é" is one character, not the two
+  // half-width katakana that its bytes are in Shift-JIS.
+  const char* mono = "DejaVu Sans Mono";
+  const int32_t e = ZVTextWidth("e", mono, 20);
+  ASSERT_GT(e, 0);
+  EXPECT_EQ(ZVTextWidth("\xC3\xA9", mono, 20), e);
+  EXPECT_EQ(ZVTextWidth("caf\xC3\xA9", mono, 20), 4 * e);
+  EXPECT_EQ(ZVTextWidth("\xE2\x82\xAC\xF0\x9F\x99\x82", mono, 20), 2 * e) << "3 and 4 byte forms";
+  // Bytes that are no UTF-8 are one replacement glyph each, never skipped
+  // nor read past the end.
+  EXPECT_GT(ZVTextWidth("\xFF", mono, 20), 0);
+  EXPECT_GT(ZVTextWidth("a\xC3", mono, 20), e);
+  EXPECT_EQ(ZVTextWidth("", mono, 20), 0);
+
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  Filled(1, 40, 30, 0);
+  Filled(2, 40, 30, 0);
+  ZVDrawText(1, 0, 0, "e", 15, mono, 20);
+  ZVDrawText(2, 0, 0, "\xC3\xA9", 15, mono, 20);
+  EXPECT_NE(zelv_test::Pixels(1), zelv_test::Pixels(2)) << "the accent shows";
+}
+
+TEST_F(HostTest, TextKeepsToTheClipRectangleAndRefusesBadArguments) {
+  EXPECT_EQ(ZVDrawText(0, 0, 0, "x", 1, nullptr, 10), ZV_ERR_NOT_INITIALISED);
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  Filled(1, 64, 40, 9);
+  ASSERT_EQ(ZVSetClipRect(1, 10, 5, 30, 25), ZV_OK);
+  const int32_t width = ZVDrawText(1, 0, 0, "WWWW", 77, nullptr, 40);
+  EXPECT_EQ(width, ZVTextWidth("WWWW", nullptr, 40)) << "the whole line's width, drawn or not";
+  const std::vector<uint8_t> pixels = zelv_test::Pixels(1);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
+      if (!inside) {
+        ASSERT_EQ(pixels[y * 64 + x], 9) << x << "," << y;
+      }
+      inked += pixels[y * 64 + x] == 77;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  ASSERT_EQ(ZVSetClipRect(1, 0, 0, 0, 0), ZV_OK);
+  EXPECT_EQ(ZVDrawText(1, 0, 0, "WWWW", 77, nullptr, 40), width) << "an empty clip draws nothing";
+
+  EXPECT_EQ(ZVDrawText(7, 0, 0, "x", 1, nullptr, 10), ZV_ERR_BAD_SURFACE);
+  EXPECT_EQ(ZVDrawText(1, 0, 0, nullptr, 1, nullptr, 10), ZV_ERR_BAD_ARGUMENT);
+  for (const int32_t index : {-1, 256}) {
+    EXPECT_EQ(ZVDrawText(1, 0, 0, "x", index, nullptr, 10), ZV_ERR_BAD_ARGUMENT);
+  }
+  for (const int32_t size : {0, -3, 1001}) {
+    EXPECT_EQ(ZVDrawText(1, 0, 0, "x", 1, nullptr, size), ZV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(ZVTextWidth("x", nullptr, size), ZV_ERR_BAD_ARGUMENT);
+  }
+  EXPECT_EQ(ZVTextWidth(nullptr, nullptr, 10), ZV_ERR_BAD_ARGUMENT);
+}
+
+// ---- Real keys, under a virtual X server ----------------------------------
+
+class HostX11Test : public HostTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("ZELV_HOST_X11")) GTEST_SKIP() << "runs under tools/with-xvfb only";
+    ASSERT_EQ(ZVInitWindow("keys", ZV_WINDOWED, 320, 240), ZV_OK) << ZVGetError();
+    // Keys go to the window that has the focus: wait until it is ours.
+    ASSERT_TRUE(OnX11());
+    ASSERT_TRUE(
+        WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_FOCUS_GAINED; }, nullptr));
+    Drain();
+  }
+};
+
+TEST_F(HostX11Test, KeyPressesArriveAsEventsAndState) {
+  Shell("xdotool keydown a");
+  std::vector<ZVEvent> seen;
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_DOWN, ZV_KEY_A); }, &seen));
+  EXPECT_EQ(seen.back().repeat, 0);
+  EXPECT_EQ(seen.back().modifiers, 0);
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_A), 1);
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_A), 1) << "held: still down";
+  Shell("xdotool keyup a");
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_UP, ZV_KEY_A); }, nullptr));
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_A), 0);
+
+  // Each named key reaches the program by its code; Shift is told as a key
+  // and as a modifier of the keys pressed with it.
+  Shell(
+      "xdotool key --delay 30 Escape Return space Tab BackSpace F1 F12 Left Up Right Down 0 9 "
+      "shift+z");
+  const int32_t codes[] = {ZV_KEY_ESCAPE,    ZV_KEY_ENTER, ZV_KEY_SPACE, ZV_KEY_TAB,
+                           ZV_KEY_BACKSPACE, ZV_KEY_F1,    ZV_KEY_F12,   ZV_KEY_LEFT,
+                           ZV_KEY_UP,        ZV_KEY_RIGHT, ZV_KEY_DOWN,  ZV_KEY_0,
+                           ZV_KEY_9,         ZV_KEY_SHIFT, ZV_KEY_Z};
+  seen.clear();
+  ASSERT_TRUE(WaitForEvent([](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_UP, ZV_KEY_SHIFT); },
+                           &seen));
+  std::vector<int32_t> downs;
+  for (const ZVEvent& e : seen) {
+    if (e.type == ZV_EVENT_KEY_DOWN) downs.push_back(e.key);
+    if (IsKey(e, ZV_EVENT_KEY_DOWN, ZV_KEY_Z)) {
+      EXPECT_EQ(e.modifiers, ZV_MOD_SHIFT);
+    }
+  }
+  EXPECT_EQ(downs, std::vector<int32_t>(std::begin(codes), std::end(codes)));
+}
+
+TEST_F(HostX11Test, AQuickTapIsSeenOnceByTheKeyState) {
+  Shell("xdotool key --delay 1 Escape");
+  // Pressed and let go before anyone asked: one read sees it, the next not.
+  ZVDelay(300);
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_ESCAPE), 1);
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_ESCAPE), 0);
+}
+
+TEST_F(HostX11Test, AHeldKeyRepeatsAsKeyDowns) {
+  Shell("xdotool keydown x");
+  // Held past the X server's repeat delay, however long a busy machine
+  // takes to get there.
+  std::vector<ZVEvent> seen;
+  int downs = 0;
+  ASSERT_TRUE(WaitForEvent(
+      [&downs](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_DOWN, ZV_KEY_X) && ++downs == 3; },
+      &seen));
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_X), 1);
+  Shell("xdotool keyup x");
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_UP, ZV_KEY_X); }, &seen));
+  EXPECT_EQ(ZVKeyDown(ZV_KEY_X), 0);
+  ASSERT_TRUE(IsKey(seen.front(), ZV_EVENT_KEY_DOWN, ZV_KEY_X));
+  EXPECT_EQ(seen.front().repeat, 0);
+  // The repeats that the window system marks as such come without key-ups
+  // (on a busy machine it may tell one as a release and a new press).
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    if (seen[i].repeat) {
+      EXPECT_TRUE(IsKey(seen[i], ZV_EVENT_KEY_DOWN, ZV_KEY_X));
+      EXPECT_FALSE(IsKey(seen[i - 1], ZV_EVENT_KEY_UP, ZV_KEY_X));
+    }
+  }
+}
+
+TEST_F(HostX11Test, ALoopThatOnlyPresentsSeesEscAndClose) {
+  // while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) ZVUpdate(0);
+  for (const std::string& how :
+       {std::string("xdotool key Escape"), std::string(XCLOSE_PATH) + " keys"}) {
+    SCOPED_TRACE(how);
+    Shell("(sleep 0.3; " + how + ") &");
+    QElapsedTimer clock;
+    clock.start();
+    int frames = 0;
+    while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+      ASSERT_LT(clock.elapsed(), 20000) << "the loop never heard it";
+      ZVFillMemory(0, frames++ & 255);
+      ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    }
+    EXPECT_GT(frames, 0);
+    // The loop may have seen Esc before it went up again.
+    while (ZVKeyDown(ZV_KEY_ESCAPE) == 1) {
+      ASSERT_LT(clock.elapsed(), 20000) << "Esc never went up";
+      ZVDelay(10);
+    }
+  }
+  EXPECT_EQ(ZVQuitRequested(), 1);
+}
+
+TEST_F(HostX11Test, ADelayKeepsTheWindowAnswering) {
+  Shell("(sleep 0.2; " + std::string(XCLOSE_PATH) + " keys) &");
+  QElapsedTimer clock;
+  clock.start();
+  while (!ZVQuitRequested()) {
+    ASSERT_LT(clock.elapsed(), 20000) << "the Close command never came through";
+    ZVDelay(50);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
