@@ -1,38 +1,36 @@
-/* A first program: a sprite with a see-through hole, presented.
+/* A first program: a sprite with a hole crosses a window.
+ * Esc or the window's Close quits.
  * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <zelv/zelv_api.h>
 
 int main(void) {
-  int32_t width, height, pitch, result;
+  int32_t width, height, pitch, x = 0;
   uint8_t *pixels, red;
 
-  /* Window 0: headless, the frame is made but not shown. */
-  if (ZVInit(ZV_WINDOWED, 0) < 0) return 1;
-  result = ZVSetPalette("test.pal");
-  if (result < 0) /* the default palette stays */
-    printf("%s: %s\n", ZVErrorString(result), ZVGetError());
-
+  if (ZVInitWindow("First", ZV_WINDOWED, 640, 480) < 0) {
+    fprintf(stderr, "first: %s\n", ZVGetError());
+    return 1;
+  }
   /* Surface 1: a red square around a hole of index 0, its key. */
-  ZVCreateSurface(1, 16, 16);
+  ZVCreateSurface(1, 32, 32);
   pixels = ZVGetSurfacePtr(1, &width, &height, &pitch);
   red = (uint8_t)ZVColorMatch(0x0000FF); /* 0x00BBGGRR */
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      int hole = x >= 4 && x < 12 && y >= 4 && y < 12;
-      pixels[y * pitch + x] = hole ? 0 : red;
+    for (int i = 0; i < width; ++i) {
+      int hole = i >= 8 && i < 24 && y >= 8 && y < 24;
+      pixels[y * pitch + i] = hole ? 0 : red;
     }
   }
   ZVSetColorKey(1, 0);
 
-  ZVClear(0, 0x00FF00, 0);                  /* all green */
-  ZVBitBlt(0, 100, 60, 16, 16, 1, 0, 0, 0); /* keyed copy */
-  result = ZVUpdate(0);                     /* present */
-
-  if (result < 0) printf("%s\n", ZVErrorString(result));
-  pixels = ZVGetSurfacePtr(0, NULL, NULL, &pitch);
-  pixels += 60 * pitch + 100; /* the sprite's top-left corner */
-  printf("edge %d, hole %d\n", pixels[0], pixels[8 * pitch + 8]);
-  ZVEnd();
-  return result < 0;
+  while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+    ZVClear(0, 0x00FF00, 0);                 /* all green */
+    ZVBitBlt(0, x, 224, 32, 32, 1, 0, 0, 0); /* keyed copy */
+    x = (x + 2) % 640;
+    ZVUpdate(0); /* present; runs the window's events */
+    ZVDelay(16); /* about 60 frames a second */
+  }
+  ZVEnd(); /* closes the window */
+  return 0;
 }

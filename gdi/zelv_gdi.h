@@ -45,7 +45,8 @@ enum {
 // clamped to 1024 pixels.
 //
 // Returns: the font's handle, to select with SelectObject and free with
-// DeleteObject; 0 when no face can be opened.
+// DeleteObject. Where no face at all can be opened (no fonts installed) the
+// font is still made, and draws nothing.
 //
 // Cost: the first font of a face and size opens its file (milliseconds);
 // the same request again is answered from a cache.

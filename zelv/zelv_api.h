@@ -3,7 +3,8 @@
 // libzelv draws 8-bit pictures in memory, a byte per pixel, and shows them
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
-// and rotation, and text. Include <zelv/zelv_api.h> and build with
+// and rotation, and text. It opens the window itself and gives a program
+// its keys, its time and its pictures from BMP files. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
 // made, as this one is, from the comments beside its declaration in the
@@ -12,13 +13,13 @@
 // SURFACES
 // A surface is a picture of palette indices, one byte per pixel, named by a
 // number from 0 to 255. Surface 0 is the back buffer: 640 x 480 pixels (or
-// the size of a window made by ZVCreateWindow), made by ZVInit, presented by
-// ZVUpdate, never deleted. Surfaces 1 to 255 are
-// yours: ZVCreateSurface makes an empty one, ZVCreateSprite one from a
-// bitmap, ZVDuplicateSurface a copy; each side 1 to 16384 pixels, at most
-// 1 GiB of pixels for all of them together. Making a surface that exists
-// replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the
-// width (ZVGetSurfacePtr tells both).
+// the picture size of a window made by ZVCreateWindow), made by ZVInit,
+// presented by ZVUpdate, never deleted. Surfaces 1 to 255 are yours:
+// ZVCreateSurface makes an empty one, ZVCreateSprite one from a bitmap
+// (ZVLoadBitmap reads one from a BMP file), ZVDuplicateSurface a copy; each
+// side 1 to 16384 pixels, at most 1 GiB of pixels for all of them together. Making a surface that
+// exists replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the width
+// (ZVGetSurfacePtr tells both).
 //
 // THE PALETTE AND COLOUR VALUES
 // All surfaces share the palette in force: 256 entries of red, green, blue
@@ -55,13 +56,26 @@
 // surface behaves as if the source were copied first. ZVClear and
 // ZVFillMemory fill the whole surface, clip rectangle or not.
 //
-// PRESENTING AND LOST SURFACES
-// ZVInit(mode, window) attaches the library to a window; ZVUpdate converts
-// surface 0 through the palette into the window's picture. Full screen, the
-// picture is scaled by the largest whole factor that fits the screen and
-// centred on black; in a window it is shown at its size. Window 0 gives a
+// WINDOWS, EVENTS AND TIME
+// ZVInitWindow(title, mode, width, height) opens a window and starts the
+// library in it (ZVCreateWindow and ZVInit, in two steps); ZVEnd closes it.
+// The picture is scaled up by a whole factor, in a window and at full
+// screen, where it is centred on black. ZVInit with window 0 gives a
 // headless library: everything works and nothing is shown, for tests and
-// tools.
+// tools. The window's events run in ZVUpdate, ZVPollEvent, ZVWaitEvent and
+// ZVDelay: keys come as ZVEvent records with ZV_KEY_* codes, ZVKeyDown
+// tells whether a key is down, and ZVQuitRequested whether the window's
+// Close (or SIGTERM) asked the program to end, so that
+//     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+//       draw();
+//       ZVUpdate(0);
+//     }
+// is a whole main loop. ZVGetTicks counts milliseconds; ZVDelay waits.
+//
+// PRESENTING AND LOST SURFACES
+// ZVUpdate converts surface 0 through the palette into the window's
+// picture, scaled, and shows it: one pass over the pixels, then the window
+// system's copy.
 //
 // When the window is hidden or minimised and shown again, or the screen
 // changes, surfaces made in video memory (ZVSetMemoryMode, the default)
@@ -81,11 +95,13 @@
 // of its kind after a palette change.
 //
 // TEXT
-// ZVGetDC lends a device context of a surface to the text routines of
-// <zelv/zelv_gdi.h>: CreateFontA, SelectObject, SetTextColor, TextOutA and
-// their kin, in the manner of the Windows GDI, drawing Shift-JIS text
-// without anti-aliasing in the nearest palette colours. Give it back with
-// ZVReleaseDC before presenting.
+// ZVDrawText draws a line of UTF-8 text in a palette index, in a face and
+// size of the program's choosing, on a transparent background; ZVTextWidth
+// measures it. The older text routines of <zelv/zelv_gdi.h> (CreateFontA,
+// SelectObject, SetTextColor, TextOutA and their kin, in the manner of the
+// Windows GDI) draw Shift-JIS text on a device context of a surface that
+// ZVGetDC lends; give it back with ZVReleaseDC before presenting. Neither
+// smooths the edges: an 8-bit picture has no colours between.
 //
 // ERRORS
 // Routines return 0 or a positive value on success and a negative ZV_ERR_*
@@ -115,10 +131,10 @@
 //   brought to the palette in force when they are loaded (nearest colour),
 //   and blending needs tables built per palette.
 // - A back buffer of a fixed size (640 x 480, or 64 x 64 to 1920 x 1080 in
-//   a window of ZVCreateWindow), shown by the largest whole factor that fits
-//   at full screen (and by a whole factor in such a window). Pixels stay square and sharp, with no filtering cost;
-//   the price is a black border where the screen is not a whole multiple
-//   (1920 x 1080 shows 1280 x 960 at factor 2).
+//   a window of ZVCreateWindow), scaled up by a whole factor: at full
+//   screen the largest that fits. Pixels stay square and sharp, with no
+//   filtering cost; the price is a black border where the screen is not a
+//   whole multiple (1920 x 1080 shows 640 x 480 as 1280 x 960).
 // - Everything in software, on the CPU: the same pixels everywhere, and no
 //   graphics driver to go wrong; presenting costs one pass over the pixels
 //   (the conversion through the palette, scaled) and the window system's
@@ -128,29 +144,27 @@
 //   name.
 //
 // A FIRST PROGRAM
-// It starts the library without a window, draws a sprite with a colour key
-// onto a cleared back buffer, presents it and reads back two pixels. Build
-// it with cc first.c $(pkg-config --cflags --libs zelv).
+// It opens a window of 640 x 480 and moves a red square with a see-through
+// hole across a green background until Esc is pressed or the window is
+// closed. Build and run it with
+//     cc first.c $(pkg-config --cflags --libs zelv) -o first && ./first
 //
 // [example: examples/first.c]
 //
 // Step by step:
-// - ZVInit(ZV_WINDOWED, 0) starts the library headless; give it a window to
-//   see the picture.
-// - ZVSetPalette loads a palette file. On failure the default palette
-//   stays, and ZVErrorString and ZVGetError say what went wrong: "file
-//   unreadable or not of the expected kind: test.pal: No such file or
-//   directory".
-// - ZVCreateSurface makes surface 1, and ZVGetSurfacePtr gives its pixels to
-//   paint directly, a row every `pitch` bytes; ZVColorMatch finds the
-//   palette index nearest to red.
-// - ZVSetColorKey makes index 0 the sprite's transparent colour.
-// - ZVClear fills the back buffer, surface 0, with the index nearest to
-//   green; ZVBitBlt with flags 0 copies the sprite onto it, skipping the
-//   keyed pixels; ZVUpdate presents the frame.
-// - Reading the back buffer back shows the sprite's red edge and, through
-//   its hole, the green.
-// - ZVEnd frees everything.
+// - ZVInitWindow opens the window and starts the library in it; on failure
+//   (no display, say) ZVGetError says why, and ZVErrorString would name the
+//   code it returned.
+// - ZVCreateSurface makes surface 1, 32 x 32, and ZVGetSurfacePtr gives its
+//   pixels to paint directly, a row every `pitch` bytes; ZVColorMatch finds
+//   the palette index nearest to red in the default palette.
+// - ZVSetColorKey makes index 0 the sprite's transparent colour: its hole.
+// - Each frame, ZVClear fills the back buffer, surface 0, with the index
+//   nearest to green; ZVBitBlt with flags 0 copies the sprite onto it,
+//   skipping the keyed pixels; ZVUpdate presents the frame and runs the
+//   window's events, which ZVQuitRequested and ZVKeyDown then report;
+//   ZVDelay paces the loop.
+// - ZVEnd frees everything and closes the window.
 //
 // ENVIRONMENT
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
@@ -160,8 +174,12 @@
 // remote X server.
 //
 // EXAMPLES
-// The examples folder of the sources holds complete programs: first.c
-// (above) and keyed_sprite.c, which checks what it drew. The demo
+// Installed with the library's development files, in
+// share/doc/zelvane/examples with a CMakeLists.txt to build them all:
+// first.c (above); sprites.c, keyed sprites from a BMP file bouncing in a
+// window; palette.c, a fade and palette animation on a 320 x 240 picture;
+// effects.c, rotation, the two blends, a remap table and a line of UTF-8
+// text; keyed_sprite.c, headless, checking what it drew. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
 // SPDX-License-Identifier: Zlib
@@ -226,7 +244,7 @@ enum {
 //   works, and ZVUpdate makes the frame without showing it;
 // - a window made by ZVCreateWindow: surface 0 takes the size it was made
 //   for;
-// - a form of the Zelvane platform layer, named by its handle (the demo's):
+// - a window of the Zelvane platform layer, named by its handle (the demo's):
 //   surface 0 is 640 x 480.
 // Anything else, such as an X11 window id or another toolkit's window, is
 // refused. With a window, `mode` ZV_FULLSCREEN makes it cover its screen and
@@ -1056,8 +1074,8 @@ ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
 // Thread: the library's.
 //
 // See also: ZVTextWidth, ZVGetDC
-ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* text,
-                             int32_t index, const char* face, int32_t size);
+ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* text, int32_t index,
+                             const char* face, int32_t size);
 
 // Tells the width of a line of UTF-8 text without drawing it.
 //
@@ -1070,7 +1088,6 @@ ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* 
 //
 // See also: ZVDrawText
 ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size);
-
 
 // Errors and versions
 

@@ -2,8 +2,8 @@
 # The example programs built against the installed tree that install_test.sh
 # left in WORK/prefix, through pkg-config or through CMake (and installed
 # with CMake to a prefix of their own), then run from their folder:
-# keyed_sprite headless; sprites, palette and effects under a virtual X
-# server, each ended with Esc and its screenshot checked.
+# keyed_sprite headless; first (zelv(3)'s), sprites, palette and effects
+# under a virtual X server, each ended with Esc and its screenshot checked.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -14,7 +14,7 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -22,7 +22,7 @@ pkg-config)
   export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
   flags=$(pkg-config --cflags --libs zelv) || fail "pkg-config does not know zelv"
   run=$out
-  for p in sprites palette effects keyed_sprite; do
+  for p in first sprites palette effects keyed_sprite; do
     # shellcheck disable=SC2086
     cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
@@ -48,6 +48,14 @@ cd "$run" || fail "no folder $run"
 env -u DISPLAY -u WAYLAND_DISPLAY ./keyed_sprite || fail "keyed_sprite"
 
 xvfb=$SOURCE/tools/with-xvfb
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./first First "$out/first.png" "$XSHOT" ||
+  fail "first"
+# A green window with a red square on its way across: at most 32 x 32 less
+# the 16 x 16 hole, through which the green shows (less where it leaves).
+"$SHOT_CHECK" "$out/first.png" 0,0,640,480 00FF00">=290000" FF0000">=256" FF0000"<=768" ||
+  fail "first's picture"
+"$SHOT_CHECK" "$out/first.png" 640,0,384,768 000000">=294912" || fail "around first's window"
+
 # Each picture where the window shows it (top left, no window manager), and
 # the rest of the screen black.
 "$xvfb" "$SOURCE/tests/install/run_example.sh" ./sprites Sprites "$out/sprites.png" "$XSHOT" ||

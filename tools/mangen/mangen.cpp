@@ -404,7 +404,7 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
 // not "ZV_ERR_NOT_INITIALISED." at the end of a paragraph.
 bool IsHeading(const std::string& text) {
   if (Indent(text) != 0 || text.size() < 3) return false;
-  if (text.find_first_of("_.,;:") != std::string::npos) return false;
+  if (text.find_first_of("_.;:") != std::string::npos) return false;
   bool letter = false;
   for (char c : text) {
     if (std::islower(static_cast<unsigned char>(c))) return false;
