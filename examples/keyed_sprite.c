@@ -1,12 +1,14 @@
 /* An example of a program that uses libzelv.so from outside: it draws a
- * keyed sprite over a cleared back buffer, presents the frame headless and
- * checks which pixels the key let through. Build it against an installed
+ * keyed sprite over a cleared back buffer and a word with the GDI-like text
+ * routines, presents the frame headless and checks which pixels the key let
+ * through and that the word left ink. Build it against an installed
  * tree with either
  *   cc keyed_sprite.c $(pkg-config --cflags --libs zelv) -o keyed_sprite
  *   cmake -S . -B build -DCMAKE_PREFIX_PATH=PREFIX && cmake --build build
  * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <zelv/zelv_api.h>
+#include <zelv/zelv_gdi.h>
 
 enum { kSprite = 1, kSize = 16, kX = 100, kY = 60, kKey = 0, kRing = 12 /* red */ };
 
@@ -34,17 +36,31 @@ int main(void) {
   const int32_t background = ZVColorMatch(0x00FF00); /* lime, index 10 */
   ZVClear(0, 0x00FF00, 0);
   ZVBitBlt(0, kX, kY, kSize, kSize, kSprite, 0, 0, 0); /* flags 0: keyed */
+  /* A word in white on the green, through a device context of surface 0. */
+  const intptr_t dc = ZVGetDC(0);
+  SetBkMode(dc, ZG_TRANSPARENT);
+  SetTextColor(dc, 0xFFFFFF);
+  const int32_t written = TextOutA(dc, kX, kY + 40, "Zelv", 4);
+  ZVReleaseDC(0, dc);
   const int32_t presented = ZVUpdate(0);
 
   int32_t pitch = 0;
   const uint8_t* screen = ZVGetSurfacePtr(0, NULL, NULL, &pitch);
   const int edge = screen[kY * pitch + kX];
   const int hole = screen[(kY + 8) * pitch + kX + 8];
+  int ink = 0; /* white pixels where the word went */
+  for (int y = kY + 40; y < kY + 60; ++y) {
+    for (int x = kX; x < kX + 60; ++x) ink += screen[y * pitch + x] == 15;
+  }
   ZVEnd();
 
-  printf("edge %d, hole %d, background %d\n", edge, hole, background);
+  printf("edge %d, hole %d, background %d, ink %d\n", edge, hole, background, ink);
   if (presented < 0 || edge != kRing || hole != background) {
     fprintf(stderr, "keyed_sprite: the sprite was not drawn as keyed\n");
+    return 1;
+  }
+  if (dc == 0 || written != 1 || ink == 0) {
+    fprintf(stderr, "keyed_sprite: the word left no ink\n");
     return 1;
   }
   printf("drew a keyed sprite and presented it\n");

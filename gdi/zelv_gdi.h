@@ -3,8 +3,14 @@
 // Shift-JIS (code page 932, of which ASCII is a part), drawn without
 // anti-aliasing in the palette colours nearest to the colours asked for.
 // Every handle is checked: a stale or foreign one fails, and nothing is
-// drawn. Valid C and C++; each routine is documented in zelv(3) style
-// beside its declaration.
+// drawn. Valid C and C++; each routine is documented beside its
+// declaration.
+//
+// Link with `pkg-config --cflags --libs zelv` and, for these routines, with
+// libzgdi.so from the folder that `pkg-config --variable=privatedir zelv`
+// names: -L and -Wl,-rpath, to that folder, then -lzgdi (CMake: the target
+// Zelv::zgdi). For text in programs of one's own, ZVDrawText of
+// <zelv/zelv_api.h> needs neither.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

@@ -100,7 +100,8 @@
 // measures it. The older text routines of <zelv/zelv_gdi.h> (CreateFontA,
 // SelectObject, SetTextColor, TextOutA and their kin, in the manner of the
 // Windows GDI) draw Shift-JIS text on a device context of a surface that
-// ZVGetDC lends; give it back with ZVReleaseDC before presenting. Neither
+// ZVGetDC lends; give it back with ZVReleaseDC before presenting. They live
+// in libzgdi.so, which a program links apart (see their pages). Neither kind
 // smooths the edges: an 8-bit picture has no colours between.
 //
 // ERRORS

@@ -22,9 +22,12 @@ pkg-config)
   export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
   flags=$(pkg-config --cflags --libs zelv) || fail "pkg-config does not know zelv"
   run=$out
+  # keyed_sprite also draws with the GDI-like text routines of libzgdi.so.
+  private=$(pkg-config --variable=privatedir zelv)
+  gdi="-L$private -Wl,-rpath,$private -lzgdi"
   for p in first sprites palette effects keyed_sprite; do
     # shellcheck disable=SC2086
-    cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm -o "$out/$p" ||
+    cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm $gdi -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
   done
   cp "$examples/ball.bmp" "$out/" || exit 1

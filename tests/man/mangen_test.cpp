@@ -85,6 +85,38 @@ TEST(MangenTest, ADocumentedHeaderGivesAPagePerRoutineAndTheOverview) {
   EXPECT_EQ(overview.find("SPDX"), std::string::npos) << overview;
 }
 
+// A header that says how its routines are linked gets that on their pages
+// instead of the pkg-config line.
+TEST(MangenTest, AHeadersOwnLinkLineReachesItsPages) {
+  const char other[] = R"(// other.h: more routines.
+//
+// Link with -lother as well.
+#pragma once
+
+// Does more.
+//
+// Returns: 0.
+//
+// Thread: any.
+ZV_EXPORT int32_t More(void);
+)";
+  const std::vector<mangen::HeaderFile> headers = {{"demo.h", "demo/demo.h", true},
+                                                   {"other.h", "demo/other.h", false}};
+  const mangen::Result result =
+      mangen::MakePagesFromText(headers, {{"demo.h", kGood}, {"other.h", other}},
+                                {"1.2.3", "2026-12-12", "x"}, "int main(void) { return 0; }\n");
+  ASSERT_TRUE(result.faults.empty()) << result.faults[0];
+  for (const mangen::Page& page : result.pages) {
+    if (page.file == "More.3") {
+      EXPECT_NE(page.text.find(".PP\nLink with \\-lother as well.\n"), std::string::npos)
+          << page.text;
+      EXPECT_EQ(page.text.find("pkg\\-config"), std::string::npos) << page.text;
+    } else if (page.file == "Thing.3") {
+      EXPECT_NE(page.text.find("pkg\\-config"), std::string::npos) << page.text;
+    }
+  }
+}
+
 TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {
   struct Case {
     const char* what;

@@ -86,8 +86,13 @@ dpkg-deb -x "$(deb libzelv-dev)" "$root" || fail "dpkg-deb -x libzelv-dev"
 flags=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig pkg-config --cflags --libs zelv) ||
   fail "pkg-config does not know zelv"
 case $flags in *rpath*) fail "zelv.pc adds a run path: $flags" ;; esac
+# The example also draws with the GDI-like text routines, linked apart from
+# the private folder as their pages say.
+private=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig pkg-config --variable=privatedir zelv)
+[ -f "$private/libzgdi.so" ] || fail "zelv.pc's privatedir $private holds no libzgdi.so"
 # shellcheck disable=SC2086
-cc -std=c11 -Wall -Wextra -Werror "$SOURCE/examples/keyed_sprite.c" $flags -o "$WORK/keyed_sprite" ||
+cc -std=c11 -Wall -Wextra -Werror "$SOURCE/examples/keyed_sprite.c" $flags \
+  -L"$private" -Wl,-rpath,"$private" -lzgdi -o "$WORK/keyed_sprite" ||
   fail "cc with zelv.pc's flags"
 env -u DISPLAY -u WAYLAND_DISPLAY LD_LIBRARY_PATH="$root/$lib" "$WORK/keyed_sprite" ||
   fail "keyed_sprite"

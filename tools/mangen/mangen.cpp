@@ -337,7 +337,8 @@ std::string Where(const HeaderFile& h, int line) {
 }
 
 Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& routines,
-                 const Settings& settings, std::vector<std::string>& faults) {
+                 const std::map<std::string, std::vector<Line>>& links, const Settings& settings,
+                 std::vector<std::string>& faults) {
   const std::string where = Where(*r.header, r.line) + ": " + r.name;
   std::vector<Paragraph> paragraphs = Paragraphs(r.doc);
   std::map<std::string, std::vector<Paragraph>> sections;
@@ -388,7 +389,11 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
   std::string page = Header(r.name, settings);
   page += ".SH NAME\n" + r.name + " \\- " + writer.Inline(LowerFirst(summary), where) + "\n";
   page += ".SH SYNOPSIS\n" + Synopsis(r);
-  page += ".PP\nCompile and link with\n.IR \"pkg\\-config \\-\\-cflags \\-\\-libs zelv\" .\n";
+  if (const auto link = links.find(r.header->path); link != links.end()) {
+    writer.Paragraph(page, {link->second, false}, r.header->path);
+  } else {
+    page += ".PP\nCompile and link with\n.IR \"pkg\\-config \\-\\-cflags \\-\\-libs zelv\" .\n";
+  }
   for (const char* name : kSectionOrder) {
     if (!sections.count(name)) continue;
     page += std::string(".SH ") + name + "\n";
@@ -506,8 +511,22 @@ void ReadTypes(const std::string& text, std::set<std::string>& types) {
     types.insert((*it)[1]);
 }
 
+// A header's first comment may say how its routines are linked, in a
+// paragraph that starts "Link with"; their pages then say so instead of
+// the usual pkg-config line.
+std::vector<Line> LinkParagraph(const std::vector<Line>& block) {
+  std::vector<Line> out;
+  for (const Line& line : block) {
+    if (out.empty() && !StartsWith(line.text, "Link with")) continue;
+    if (IsBlank(line.text)) break;
+    out.push_back(line);
+  }
+  return out;
+}
+
 void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routine>& routines,
-                std::vector<Overview>& overviews, std::vector<std::string>& faults) {
+                std::vector<Overview>& overviews, std::map<std::string, std::vector<Line>>& links,
+                std::vector<std::string>& faults) {
   const std::vector<std::string> lines = SplitLines(text);
   std::string group;
   int depth = 0;    // inside a struct's or enum's braces
@@ -528,6 +547,7 @@ void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routin
       first_block = false;
       if (was_first) {
         if (h.overview) overviews.push_back({&h, block});
+        if (std::vector<Line> link = LinkParagraph(block); !link.empty()) links[h.path] = link;
         continue;
       }
       if (depth > 0) continue;
@@ -609,13 +629,14 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
   std::vector<Routine> routines;
   std::vector<Overview> overviews;
   std::set<std::string> types;
+  std::map<std::string, std::vector<Line>> links;
   for (const HeaderFile& h : headers) {
     const auto text = texts.find(h.path);
     if (text == texts.end()) {
       result.faults.push_back(h.path + ": cannot be read");
       continue;
     }
-    ReadHeader(h, text->second, routines, overviews, result.faults);
+    ReadHeader(h, text->second, routines, overviews, links, result.faults);
     ReadTypes(text->second, types);
   }
   std::set<std::string> names;
@@ -625,7 +646,7 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
   }
   Writer writer(names, types, result.faults);
   for (const Routine& r : routines)
-    result.pages.push_back(RoutinePage(r, writer, names, settings, result.faults));
+    result.pages.push_back(RoutinePage(r, writer, names, links, settings, result.faults));
   for (const Overview& o : overviews)
     result.pages.push_back(
         OverviewPage(o, routines, writer, settings, example_text, result.faults));
