@@ -149,98 +149,181 @@ namespace {
 // start from an undefined register, which GCC 12 takes for an uninitialised
 // read; their zero-masked forms with every lane are the same instruction.
 constexpr __mmask16 kAll = 0xFFFF;
+constexpr __mmask8 kAll8 = 0xFF;
+constexpr __mmask64 kAll64 = ~__mmask64{0};
 
 // The mask of the first n of 16 lanes, n in 1-16.
 inline __mmask16 FirstLanes(int64_t n) {
   return n >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
 }
 
+// Whether every sample position of the box fits a signed 32-bit lane. The
+// positions are linear in x and y, so the four corners bound them all.
+bool BoxFits32(const RotateCopy& r) {
+  const int64_t last_x = r.width - 1, last_y = r.height - 1;
+  for (const int64_t x : {int64_t{0}, last_x}) {
+    for (const int64_t y : {int64_t{0}, last_y}) {
+      const int64_t u = r.u + x * r.du_dx + y * r.du_dy;
+      const int64_t v = r.v + x * r.dv_dx + y * r.dv_dy;
+      if (u < INT32_MIN || u > INT32_MAX || v < INT32_MIN || v > INT32_MAX) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-// Within a span every sample lies inside the source, whose side is at most
-// kMaxSide (2^14): a position fits 32 unsigned bits and an offset 31, so
-// 16 lanes step together. A lane's position wraps modulo 2^32 like the
-// others, and lands on the same value as the 64-bit sum.
+// Every pixel of the box, 16 at a time, with no cut of the rows: finding
+// each row's part inside the source cost more than the vector work it
+// saved on small sources. The lanes whose samples fall outside are masked
+// (a negative position, read as unsigned, lies past the source too), and a
+// group of 16 with none inside gathers nothing. Where a position of the box
+// does not fit 32 bits (a far or huge source), the rows are cut as above.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(const RotateCopy& r,
                                                                                 int key) {
+  if (!BoxFits32(r)) {
+    rotate_nearest_spans(r, key);
+    return;
+  }
   const bool keyed = key >= 0 && key <= 255;
   const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const auto du = static_cast<int32_t>(r.du_dx), dv = static_cast<int32_t>(r.dv_dx);
-  const __m512i u_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du));
-  const __m512i v_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv));
   const __m512i u_step = _mm512_set1_epi32(16 * du), v_step = _mm512_set1_epi32(16 * dv);
+  const __m512i u_down = _mm512_set1_epi32(static_cast<int32_t>(r.du_dy));
+  const __m512i v_down = _mm512_set1_epi32(static_cast<int32_t>(r.dv_dy));
+  const __m512i u_end = _mm512_set1_epi32(r.src_width << kRotateShift);
+  const __m512i v_end = _mm512_set1_epi32(r.src_height << kRotateShift);
   const __m512i pitch = _mm512_set1_epi32(static_cast<int32_t>(r.src_pitch));
-  const uint8_t* src = r.src;
-  each_span(
-      r, [&](uint8_t * d, int64_t u, int64_t v, int64_t lo,
-             int64_t hi) __attribute__((target("avx512f,avx512bw,avx512vl"))) {
-        __m512i uu = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)), u_lanes);
-        __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)), v_lanes);
-        for (int64_t x = lo; x < hi; x += 16) {
-          const __mmask16 inside = FirstLanes(hi - x);
-          const __m512i offset = _mm512_add_epi32(
-              _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll, vv, kRotateShift), pitch),
-              _mm512_maskz_srli_epi32(kAll, uu, kRotateShift));
-          const __m512i got =
-              _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, src, 1);
-          const __m128i p = _mm512_maskz_cvtepi32_epi8(kAll, got);
-          const __mmask16 store = keyed ? _mm_mask_cmpneq_epi8_mask(inside, p, keys) : inside;
-          _mm_mask_storeu_epi8(d + x, store, p);
-          uu = _mm512_add_epi32(uu, u_step);
-          vv = _mm512_add_epi32(vv, v_step);
-        }
-      });
+  __m512i row_u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(r.u)),
+                                   _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du)));
+  __m512i row_v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(r.v)),
+                                   _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv)));
+  uint8_t* d = r.dst;
+  for (int y = 0; y < r.height; ++y, d += r.dst_pitch) {
+    __m512i u = row_u, v = row_v;
+    for (int x = 0; x < r.width; x += 16) {
+      __mmask16 inside = _mm512_mask_cmplt_epu32_mask(FirstLanes(r.width - x), u, u_end);
+      inside = _mm512_mask_cmplt_epu32_mask(inside, v, v_end);
+      if (inside) {
+        const __m512i offset = _mm512_add_epi32(
+            _mm512_mullo_epi32(_mm512_maskz_srli_epi32(kAll, v, kRotateShift), pitch),
+            _mm512_maskz_srli_epi32(kAll, u, kRotateShift));
+        const __m512i got =
+            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, r.src, 1);
+        const __m128i p = _mm512_maskz_cvtepi32_epi8(kAll, got);
+        const __mmask16 store = keyed ? _mm_mask_cmpneq_epi8_mask(inside, p, keys) : inside;
+        _mm_mask_storeu_epi8(d + x, store, p);
+      }
+      u = _mm512_add_epi32(u, u_step);
+      v = _mm512_add_epi32(v, v_step);
+    }
+    row_u = _mm512_add_epi32(row_u, u_down);
+    row_v = _mm512_add_epi32(row_v, v_down);
+  }
 }
 
-// Row d of a symmetric table is its column d too: the pixels of a row part
-// that lie over one destination index take their colours from that row,
-// looked up by their source indices with byte permutes. A part mostly over
-// one index (a flat background) costs that one look and the few pixels
-// left; a part where the look would serve fewer than kWorthALook pixels goes
-// one pixel at a time, as in the plain loop. (More looks a part cost more
-// than they saved on the effects frame of bench/peers.)
+namespace {
+
+// A 256-entry table of bytes looked up by 64 byte indices at once, the table
+// in four registers: bit 7 of an index picks the upper or lower half, and
+// each half is one two-register byte permute.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp256(
+    __m512i t0, __m512i t1, __m512i t2, __m512i t3, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+  const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// The table entries of the lanes of group k (lanes 16k to 16k + 15) in
+// `lanes`, gathered as dwords at s << 8 | d, into those lanes of `out`.
+template <int k>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) inline __m512i GatherGroup(
+    __m512i out, uint64_t lanes, __m512i s, __m512i d, const uint8_t* table) {
+  const auto group = static_cast<__mmask16>(lanes >> (16 * k));
+  if (!group) return out;
+  const __m512i at = _mm512_or_si512(
+      _mm512_maskz_slli_epi32(
+          kAll, _mm512_maskz_cvtepu8_epi32(kAll, _mm512_maskz_extracti32x4_epi32(0xF, s, k)), 8),
+      _mm512_maskz_cvtepu8_epi32(kAll, _mm512_maskz_extracti32x4_epi32(0xF, d, k)));
+  const __m512i got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), group, at, table, 1);
+  // Byte 4j of the gathered dwords (the low byte of dword j) to lane j of
+  // every group; the blend keeps group k's.
+  const __m512i low_bytes =
+      _mm512_set_epi32(0x3C383430, 0x2C282420, 0x1C181410, 0x0C080400, 0x3C383430, 0x2C282420,
+                       0x1C181410, 0x0C080400, 0x3C383430, 0x2C282420, 0x1C181410, 0x0C080400,
+                       0x3C383430, 0x2C282420, 0x1C181410, 0x0C080400);
+  return _mm512_mask_blend_epi8(uint64_t{group} << (16 * k), out,
+                                _mm512_maskz_permutexvar_epi8(kAll64, low_bytes, got));
+}
+
+// The blend of 64 lanes of source `s` over destination `d`, the lanes
+// `drawn` counting. Row d of a symmetric table is its column d too, so the
+// lanes over destination index `under` (the first drawn lane's: all of them
+// over a flat background) take their colours from that row by byte
+// permutes. Each group of 16 with other lanes left gathers their entries; a
+// gather costs about the same for one lane as for 16 on the CPUs measured,
+// and less than a loop of single look-ups that mispredicts its end.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi"))) inline __m512i BlendLanes(
+    __m512i s, __m512i d, uint64_t drawn, uint8_t under, const uint8_t* table) {
+  const uint8_t* row = table + under * 256;
+  __m512i out = LookUp256(_mm512_loadu_si512(row), _mm512_loadu_si512(row + 64),
+                          _mm512_loadu_si512(row + 128), _mm512_loadu_si512(row + 192), s);
+  const uint64_t rest =
+      drawn & ~_mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(static_cast<char>(under)));
+  if (!rest) return out;
+  out = GatherGroup<0>(out, rest, s, d, table);
+  out = GatherGroup<1>(out, rest, s, d, table);
+  out = GatherGroup<2>(out, rest, s, d, table);
+  return GatherGroup<3>(out, rest, s, d, table);
+}
+
+}  // namespace
+
+// Rows of at most 32 pixels (a sprite's) go two to a vector, so that one
+// look-up in the table's row serves both; wider rows 64 pixels at a time.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt"))) void
 blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key) {
-  constexpr int kWorthALook = 8;
   const bool keyed = key >= 0 && key <= 255;
   const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
   uint8_t* d = c.dst;
   const uint8_t* s = c.src;
+  if (c.width <= 32) {
+    const auto row = static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(c.width)));
+    for (int y = 0; y < c.height; y += 2, d += 2 * c.dst_pitch, s += 2 * c.src_pitch) {
+      const __mmask32 next = y + 1 < c.height ? row : 0;
+      const __m512i sv =
+          _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(row, s)),
+                                   _mm256_maskz_loadu_epi8(next, s + c.src_pitch), 1);
+      const __m512i dv =
+          _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(row, d)),
+                                   _mm256_maskz_loadu_epi8(next, d + c.dst_pitch), 1);
+      const __mmask64 both = uint64_t{row} | uint64_t{next} << 32;
+      const uint64_t drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(both, sv, keys) : both;
+      if (!drawn) continue;
+      const auto first = static_cast<std::ptrdiff_t>(_tzcnt_u64(drawn));
+      const uint8_t under = first < 32 ? d[first] : d[c.dst_pitch + first - 32];
+      const __m512i out = BlendLanes(sv, dv, drawn, under, table);
+      _mm256_mask_storeu_epi8(d, static_cast<__mmask32>(drawn),
+                              _mm512_maskz_extracti64x4_epi64(0xF, out, 0));
+      _mm256_mask_storeu_epi8(d + c.dst_pitch, static_cast<__mmask32>(drawn >> 32),
+                              _mm512_maskz_extracti64x4_epi64(0xF, out, 1));
+    }
+    return;
+  }
   for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
     for (int x = 0; x < c.width; x += 64) {
-      const int n = std::min(c.width - x, 64);
-      const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
+      const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(c.width - x));
       const __m512i sv = _mm512_maskz_loadu_epi8(inside, s + x);
       const __m512i dv = _mm512_maskz_loadu_epi8(inside, d + x);
-      uint64_t left = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
-      if (!left) continue;
-      const uint8_t under = d[x + _tzcnt_u64(left)];
-      const __mmask64 over =
-          _mm512_mask_cmpeq_epi8_mask(left, dv, _mm512_set1_epi8(static_cast<char>(under)));
-      if (_mm_popcnt_u64(over) < kWorthALook) {
-        for (int i = x; i < x + n; ++i) {
-          if (s[i] != key) d[i] = table[s[i] << 8 | d[i]];
-        }
-        continue;
-      }
-      const uint8_t* row = table + (under << 8);
-      const __m512i low =
-          _mm512_permutex2var_epi8(_mm512_loadu_si512(row), sv, _mm512_loadu_si512(row + 64));
-      const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(row + 128), sv,
-                                                    _mm512_loadu_si512(row + 192));
-      const __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(sv), low, high);
-      _mm512_mask_storeu_epi8(d + x, over, out);
-      for (left &= ~over; left; left &= left - 1) {
-        const auto i = static_cast<int>(_tzcnt_u64(left)) + x;
-        d[i] = table[s[i] << 8 | d[i]];
-      }
+      const uint64_t drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
+      if (!drawn) continue;
+      const uint8_t under = d[x + _tzcnt_u64(drawn)];
+      _mm512_mask_storeu_epi8(d + x, drawn, BlendLanes(sv, dv, drawn, under, table));
     }
   }
 }
 
-// Bit 7 of an index picks the upper or lower half of the table, and each
-// half is one two-register byte permute.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void blit_mapped_vbmi(
     const PixelCopy& c, const uint8_t* table, int key) {
   const bool keyed = key >= 0 && key <= 255;
@@ -254,11 +337,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void blit_m
       const int n = std::min(c.width - x, 64);
       const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
       const __m512i sv = _mm512_maskz_loadu_epi8(inside, s + x);
-      const __m512i low = _mm512_permutex2var_epi8(t0, sv, t1);
-      const __m512i high = _mm512_permutex2var_epi8(t2, sv, t3);
-      const __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(sv), low, high);
       const __mmask64 drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;
-      _mm512_mask_storeu_epi8(d + x, drawn, out);
+      _mm512_mask_storeu_epi8(d + x, drawn, LookUp256(t0, t1, t2, t3, sv));
     }
   }
 }

@@ -45,16 +45,20 @@ void rotate_nearest_spans(const RotateCopy& r, int key);
 // kGatherSlack readable bytes after the source's last pixel (surfaces and
 // snapshots have them).
 constexpr std::size_t kGatherSlack = 4;
-// Rows cut as above, 16 samples gathered at a time; only where the CPU has
-// AVX-512 F, BW and VL (cpu_has_avx512() and cpu_has_avx512f()).
+// Every pixel of the box, 16 samples gathered at a time, those outside the
+// source masked (rows cut as above where a position does not fit 32 bits);
+// only where the CPU has AVX-512 F, BW and VL (cpu_has_avx512() and
+// cpu_has_avx512f()).
 void rotate_nearest_avx512(const RotateCopy& r, int key);
 bool cpu_has_avx512f();
 // 64 pixels a time, the table held in four registers and looked up by byte
 // permutes; only where the CPU has AVX-512 VBMI too (cpu_has_avx512_vbmi()).
 void blit_mapped_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 // For a symmetric table (table[s << 8 | d] == table[d << 8 | s], as the
-// half and additive tables are): 64 pixels over one destination index at a
-// time, looked up by byte permutes in that index's row. Same CPU.
+// half and additive tables are): 64 pixels a time (two rows of at most 32),
+// those over one destination index looked up by byte permutes in that
+// index's row, the others gathered from the table as four bytes each: the
+// table needs kGatherSlack readable bytes after its last entry. Same CPU.
 void blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 bool cpu_has_avx512_vbmi();
 

@@ -33,7 +33,8 @@ uint8_t Sum(uint8_t a, uint8_t b) {
 // reuses the last answer.
 template <typename Mix>
 bool Build(ColourTable& table, const Palette& palette, Mix mix) {
-  if (!table.map) table.map.reset(new (std::nothrow) uint8_t[256 * 256]);
+  // The slack is for blit_blended_vbmi, which reads each entry as four bytes.
+  if (!table.map) table.map.reset(new (std::nothrow) uint8_t[256 * 256 + kGatherSlack]());
   if (!table.map) return false;
   const std::unique_ptr<NearestFinder> finder(new (std::nothrow) NearestFinder(palette));
   if (!finder) return false;
