@@ -9,8 +9,9 @@
 // in place (see CopyRows). plain:1 forces the plain pixel loops.
 // The effects frame of the peer benchmark (scene.h) has its stages too:
 // the turned, half-blended, added and remapped balls, each timed with the
-// fast loops and with the plain ones (plain:1), and the whole frame with
-// ZVEffectPrepare and ZVEffectEnd around it.
+// fast loops and with the plain ones (plain:1) over what the frame has drawn
+// before it, and the whole frame with ZVEffectPrepare and ZVEffectEnd around
+// it.
 // SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
@@ -207,9 +208,27 @@ BENCHMARK(BM_KeyedBallsReferenceRows);
 // tables are built before the timing starts, as a steady frame finds them.
 enum EffectStage { kTurned, kHalved, kAdded, kRemapped, kWholeFrame };
 
+void DrawEffectGroup(const Scene& s, int stage, const uint8_t* remap);
+
 void DrawEffectStage(const Scene& s, int stage, const uint8_t* remap) {
   ZVEffectPrepare(0);
   if (stage == kWholeFrame) ZVClear(0, 0, 0);
+  DrawEffectGroup(s, stage, remap);
+  ZVEffectEnd();
+}
+
+// What the frame has drawn before `stage`, untimed: the blends cost what
+// lies under them (one look-up over a cleared background, more over turned
+// balls), so a stage drawn over its own last result would time another
+// frame.
+void DrawGroundFor(const Scene& s, int stage, const uint8_t* remap) {
+  ZVEffectPrepare(0);
+  ZVClear(0, 0, 0);
+  for (int before = kTurned; before < stage; ++before) DrawEffectGroup(s, before, remap);
+  ZVEffectEnd();
+}
+
+void DrawEffectGroup(const Scene& s, int stage, const uint8_t* remap) {
   if (stage == kTurned || stage == kWholeFrame) {
     for (int i = 0; i < SCENE_TURNED; ++i) {
       const int k = scene_effect_ball(SCENE_FIRST_TURNED, i);
@@ -234,7 +253,6 @@ void DrawEffectStage(const Scene& s, int stage, const uint8_t* remap) {
       ZVEffectTableBlt(0, s.bx[k], s.by[k], SCENE_TILE, SCENE_TILE, 1, 0, 0, remap);
     }
   }
-  ZVEffectEnd();
 }
 
 void BM_Effects(benchmark::State& state) {
@@ -251,6 +269,11 @@ void BM_Effects(benchmark::State& state) {
   DrawEffectStage(frames[0], kWholeFrame, remap);
   std::size_t i = 0;
   for (auto _ : state) {
+    if (stage != kWholeFrame) {
+      state.PauseTiming();
+      DrawGroundFor(frames[i], stage, remap);
+      state.ResumeTiming();
+    }
     DrawEffectStage(frames[i], stage, remap);
     i = (i + 1) % frames.size();
   }

@@ -8,6 +8,7 @@
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -25,22 +26,55 @@ struct Case {
   int width, height, src_pitch, dst_pitch, src_offset, dst_offset;
 };
 
+// What lies under an effect blit: random indices; flat (stretches of one
+// index with a few others between, as over a background with something
+// drawn on it); or rows of either kind and rows flat on one side and random
+// on the other, as where a sprite lands partly over a cleared background
+// and partly over other sprites.
+enum class Ground { kRandom, kFlat, kMixed };
+
 // One blit of `c` with `loop` from and onto buffers filled from `seed`, a
-// third of the source pixels 200 (the key of the keyed loops); returns the
-// destination buffer. The source has the slack that the gathering loops may
-// read.
+// third of the source pixels 200 (the key of the keyed loops), or with
+// `sprite`, the key all around a disc (whole rows of it above and below)
+// and random indices within; returns the destination buffer. The source
+// has the slack that the gathering loops may read.
 template <class Loop>
-std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop, bool flat = false) {
+std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop,
+                              Ground ground = Ground::kRandom, bool sprite = false) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> src(static_cast<std::size_t>(c.src_offset + c.src_pitch * c.height) +
                            zv::kGatherSlack);
   std::vector<uint8_t> dst(static_cast<std::size_t>(c.dst_offset + c.dst_pitch * c.height + 64));
   for (uint8_t& p : src) p = rng() % 3 == 0 ? 200 : static_cast<uint8_t>(rng());
-  // Flat: stretches of one index with a few others between, as over a
-  // background with something drawn on it.
-  for (uint8_t& p : dst)
-    p = flat ? (rng() % 8 ? 0 : static_cast<uint8_t>(rng() % 3 * 100))
-             : static_cast<uint8_t>(rng());
+  if (sprite) {
+    // An ellipse through the middle of the left and right edges, a row
+    // short of the top and bottom ones.
+    const double cx = (c.width - 1) / 2.0, cy = (c.height - 1) / 2.0;
+    const double rx = c.width / 2.0, ry = std::max(c.height / 2.0 - 1, 0.5);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        uint8_t& p = src[static_cast<std::size_t>(c.src_offset + y * c.src_pitch + x)];
+        const double ex = (x - cx) / rx, ey = (y - cy) / ry;
+        const bool in = ex * ex + ey * ey <= 1;
+        p = in ? static_cast<uint8_t>(30 + (x + y + seed) % 100) : 200;
+      }
+    }
+  }
+  const auto flat = [&rng] { return rng() % 8 ? 0 : static_cast<uint8_t>(rng() % 3 * 100); };
+  for (uint8_t& p : dst) p = ground == Ground::kFlat ? flat() : static_cast<uint8_t>(rng());
+  if (ground == Ground::kMixed) {
+    for (int y = 0; y < c.height; ++y) {
+      uint8_t* row = dst.data() + c.dst_offset + y * c.dst_pitch;
+      const int kind = static_cast<int>(rng() % 4);
+      const int split = static_cast<int>(rng() % static_cast<uint32_t>(c.width + 1));
+      const auto index = static_cast<uint8_t>(rng());
+      for (int x = 0; x < c.width; ++x) {
+        if (kind == 0) row[x] = index;                        // one index all along
+        if (kind == 1) row[x] = x < split ? flat() : row[x];  // flat, then busy
+        if (kind == 2) row[x] = x < split ? row[x] : index;   // busy, then one index
+      }
+    }
+  }
   loop(PixelCopy{dst.data() + c.dst_offset, c.dst_pitch, src.data() + c.src_offset, c.src_pitch,
                  c.width, c.height});
   return dst;
@@ -106,10 +140,11 @@ TEST(PixelLoopsTest, TheFastLoopsAreChosenUnlessPlainIsAsked) {
 using EffectLoop = void (*)(const PixelCopy&, const uint8_t*, int);
 
 // A random table of 256 entries, or of 256 x 256 that reads the same both
-// ways (table[s << 8 | d] == table[d << 8 | s]), as the blend tables do.
+// ways (table[s << 8 | d] == table[d << 8 | s]), as the blend tables do,
+// with the slack after it that the gathering loops may read.
 std::vector<uint8_t> RandomTable(bool pairs, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::vector<uint8_t> table(pairs ? 256 * 256 : 256);
+  std::vector<uint8_t> table(pairs ? 256 * 256 + zv::kGatherSlack : 256);
   for (uint8_t& t : table) t = static_cast<uint8_t>(rng());
   if (pairs) {
     for (int s = 0; s < 256; ++s) {
@@ -120,20 +155,24 @@ std::vector<uint8_t> RandomTable(bool pairs, uint32_t seed) {
 }
 
 // `fast` against `plain`, keyed on 200, on 0, on 255 and on nothing (-1, and
-// 256, which no index equals either), over random and flat destinations.
+// 256, which no index equals either), over every kind of ground, from random
+// sources and from sprites.
 void ExpectEffectMatchesPlain(EffectLoop fast, EffectLoop plain, bool pairs) {
   uint32_t seed = 1;
   const std::vector<uint8_t> table = RandomTable(pairs, 99);
-  for (const bool flat : {false, true}) {
-    for (const int key : {200, 0, 255, -1, 256}) {
-      for (const Case& c : Cases()) {
-        ++seed;
-        const auto want = BlitOnce(
-            c, seed, [&](const PixelCopy& p) { plain(p, table.data(), key); }, flat);
-        const auto got = BlitOnce(
-            c, seed, [&](const PixelCopy& p) { fast(p, table.data(), key); }, flat);
-        ASSERT_EQ(got, want) << "key " << key << " width " << c.width << " height " << c.height
-                             << (flat ? " flat" : "");
+  for (const Ground ground : {Ground::kRandom, Ground::kFlat, Ground::kMixed}) {
+    for (const bool sprite : {false, true}) {
+      for (const int key : {200, 0, 255, -1, 256}) {
+        for (const Case& c : Cases()) {
+          ++seed;
+          const auto want = BlitOnce(
+              c, seed, [&](const PixelCopy& p) { plain(p, table.data(), key); }, ground, sprite);
+          const auto got = BlitOnce(
+              c, seed, [&](const PixelCopy& p) { fast(p, table.data(), key); }, ground, sprite);
+          ASSERT_EQ(got, want) << "key " << key << " width " << c.width << " height " << c.height
+                               << " ground " << static_cast<int>(ground)
+                               << (sprite ? " sprite" : "");
+        }
       }
     }
   }
@@ -152,7 +191,7 @@ TEST(PixelLoopsTest, BlendedVbmiLoopMatchesThePlainLoop) {
 // A turned box over a random source, as ZVEffectRotateBlt sets it up: the
 // sine and cosine of the angle in 1/65536 steps, doubled, and a first
 // sample anywhere from well before the source to well past it, sometimes on
-// a pixel edge exactly.
+// a pixel edge exactly, sometimes very far off.
 struct Turned {
   std::vector<uint8_t> src;
   zv::RotateCopy r;
@@ -182,6 +221,13 @@ Turned RandomTurn(std::mt19937& rng) {
   if (rng() % 3 == 0) {
     t.r.u = pick(-sw, 2 * sw) * t.r.du_dx - pick(0, 20) * t.r.du_dy;
     t.r.v = pick(-sh, 2 * sh) * t.r.dv_dx - pick(0, 20) * t.r.dv_dy;
+  }
+  // Sometimes the whole box 2^32 steps (32768 pixels) off the source to a
+  // side: nothing is drawn, though positions cut to 32 bits would fall on
+  // the source.
+  if (rng() % 8 == 0) {
+    const int64_t far = (rng() % 2 ? 1 : -1) * (int64_t{1} << 32);
+    (rng() % 2 ? t.r.u : t.r.v) += far;
   }
   return t;
 }
