@@ -313,7 +313,8 @@ blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key) {
   }
   for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
     for (int x = 0; x < c.width; x += 64) {
-      const __mmask64 inside = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(c.width - x));
+      const __mmask64 inside =
+          _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(std::min(c.width - x, 64)));
       const __m512i sv = _mm512_maskz_loadu_epi8(inside, s + x);
       const __m512i dv = _mm512_maskz_loadu_epi8(inside, d + x);
       const uint64_t drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, sv, keys) : inside;

@@ -80,7 +80,7 @@ std::vector<uint8_t> BlitOnce(const Case& c, uint32_t seed, Loop loop,
   return dst;
 }
 
-// Widths 1-100 with random heights, pitches and offsets.
+// Widths 1-100 and a few wide ones, with random heights, pitches and offsets.
 std::vector<Case> Cases() {
   std::mt19937 rng(20261212);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -90,6 +90,11 @@ std::vector<Case> Cases() {
       cases.push_back(
           {width, pick(1, 9), width + pick(0, 40), width + pick(0, 40), pick(0, 63), pick(0, 63)});
     }
+  }
+  // Rows of whole screens, whose widths pass 255 (a count that a mask made
+  // from its low byte would drop).
+  for (const int width : {255, 256, 257, 320, 640}) {
+    cases.push_back({width, pick(1, 4), width + pick(0, 40), width, pick(0, 63), pick(0, 63)});
   }
   return cases;
 }
