@@ -43,15 +43,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   if (pid != 0) return pid;
   if (!out.empty() && !std::freopen(out.c_str(), "w", stdout)) _exit(126);
   if (!err.empty() && !std::freopen(err.c_str(), "w", stderr)) _exit(126);
-  for (const std::string& e : env) {
-    const auto eq = e.find('=');
-    const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
-    if (value.empty()) {
-      unsetenv(name.c_str());
-    } else {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
+  test_support::ApplyEnvironment(env);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -476,19 +468,30 @@ class ScaledScreen : public BlitshowX {
   }
 
   // Where the demo's window lies on the screen, in device pixels.
-  QRect WindowOnScreen() {
+  // The demo's window as the X server places it, once it has `size`: a
+  // window can be found by its name before the window manager and Qt's
+  // scaling have given it its size (a busy machine shows it). The last
+  // geometry seen if it never gets there.
+  QRect WindowOnScreen(QSize size) {
     const std::string file = testing::TempDir() + "blitshow_geometry.txt";
-    const pid_t pid = Spawn({"/usr/bin/xdotool", "search", "--sync", "--name", "Zelvaneサンプル",
-                             "getwindowgeometry", "--shell"},
-                            {}, file);
-    if (WaitExit(pid, 20s) != 0) return {};
-    const std::string text = ReadText(file);
-    auto field = [&](const char* name) {
-      std::smatch m;
-      const std::regex re(std::string("(^|\n)") + name + "=(-?\\d+)");
-      return std::regex_search(text, m, re) ? std::stoi(m[2]) : -1;
-    };
-    return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    QRect seen;
+    do {
+      const pid_t pid = Spawn({"/usr/bin/xdotool", "search", "--sync", "--name", "Zelvaneサンプル",
+                               "getwindowgeometry", "--shell"},
+                              {}, file);
+      if (WaitExit(pid, 20s) != 0) return {};
+      const std::string text = ReadText(file);
+      auto field = [&](const char* name) {
+        std::smatch m;
+        const std::regex re(std::string("(^|\n)") + name + "=(-?\\d+)");
+        return std::regex_search(text, m, re) ? std::stoi(m[2]) : -1;
+      };
+      seen = QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+      if (seen.size() == size) break;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return seen;
   }
 
   struct Verdict {
@@ -548,7 +551,7 @@ class ScaledScreen : public BlitshowX {
     if (full_screen) {
       picture = QRect(320, 60, 1280, 960);  // 2x: the largest whole factor of 1920 x 1080
     } else {
-      picture = WindowOnScreen();
+      picture = WindowOnScreen(window_size);
       EXPECT_EQ(picture.size(), window_size);
       EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(picture))
           << "off the screen: " << picture.x() << ", " << picture.y();

@@ -86,15 +86,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("ZELV_WINDOWED");
-  for (const std::string& e : env) {
-    const auto eq = e.find('=');
-    const std::string name = e.substr(0, eq), value = e.substr(eq + 1);
-    if (value.empty()) {
-      unsetenv(name.c_str());
-    } else {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
+  test_support::ApplyEnvironment(env);
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
