@@ -2,9 +2,10 @@
 // object. libzelv.so makes and frees contexts (ZVGetDC, ZVReleaseDC); the
 // programs set colours and modes on them by name through the binding.
 // SPDX-License-Identifier: Zlib
+#include "gdi_dc.h"
+
 #include "gdi.h"
 #include "gdi_font.h"
-#include "gdi_dc.h"
 #include "pf_handles.h"
 
 namespace zgdi {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "gdi.h"
-#include "gdi_font.h"
 #include "gdi_dc.h"
+#include "gdi_font.h"
 #include "gdi_sjis.h"
 #include "pf_palette.h"
 

@@ -4,8 +4,13 @@
 // SPDX-License-Identifier: Zlib
 extern "C" {
 
+// Allocation stacks are unwound from the debugging information rather than
+// by frame pointers: Qt is built without them, so a fast unwind stops at
+// the first Qt frame, and a leak of a Qt library's own (the data of its
+// D-Bus thread, left as the process ends) would show no frame of the
+// library that lsan.supp names, and fail its test. Costs little here.
 __attribute__((used, visibility("default"))) const char* __asan_default_options() {
-  return "detect_leaks=1";
+  return "detect_leaks=1:fast_unwind_on_malloc=0";
 }
 
 __attribute__((used, visibility("default"))) const char* __lsan_default_options() {

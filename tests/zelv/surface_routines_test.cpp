@@ -1,4 +1,4 @@
-// The smaller routines the programs never call: memory modes and losses,
+// The smaller surface routines: memory modes and losses,
 // duplicated and filled surfaces, keys read back, copied clip rectangles,
 // the show-window setting headless, the pixel format and the drawing
 // object that does not exist here; and their refusals.
@@ -19,14 +19,14 @@ using zelv_test::Headless;
 using zelv_test::Paint;
 using zelv_test::Pixels;
 
-using ExtrasTest = Headless;
+using SurfaceRoutinesTest = Headless;
 
 // 7 x 5 distinct indices: a copy that is shifted, flipped or cut shows.
 uint8_t Picture(int x, int y) {
   return static_cast<uint8_t>(10 + 7 * y + x);
 }
 
-TEST_F(ExtrasTest, SurfacesMadeInSystemMemoryKeepTheirPixelsThroughALoss) {
+TEST_F(SurfaceRoutinesTest, SurfacesMadeInSystemMemoryKeepTheirPixelsThroughALoss) {
   EXPECT_EQ(ZVGetMemoryMode(), ZV_MEMORY_VIDEO);
   ASSERT_EQ(ZVCreateSurface(1, 4, 3), ZV_OK);
   ASSERT_EQ(ZVSetMemoryMode(ZV_MEMORY_SYSTEM), ZV_OK);
@@ -46,14 +46,14 @@ TEST_F(ExtrasTest, SurfacesMadeInSystemMemoryKeepTheirPixelsThroughALoss) {
   EXPECT_EQ(ZVRestore(), 2);  // only the two in video memory
 }
 
-TEST_F(ExtrasTest, MemoryModeStartsAgainWithTheLibrary) {
+TEST_F(SurfaceRoutinesTest, MemoryModeStartsAgainWithTheLibrary) {
   ASSERT_EQ(ZVSetMemoryMode(ZV_MEMORY_SYSTEM), ZV_OK);
   ASSERT_EQ(ZVEnd(), ZV_OK);
   ASSERT_EQ(ZVInit(1, 0), ZV_OK);
   EXPECT_EQ(ZVGetMemoryMode(), ZV_MEMORY_VIDEO);
 }
 
-TEST_F(ExtrasTest, DuplicateCopiesPixelsKeyAndClipAndStandsAlone) {
+TEST_F(SurfaceRoutinesTest, DuplicateCopiesPixelsKeyAndClipAndStandsAlone) {
   ASSERT_EQ(ZVCreateSurface(1, 7, 5), ZV_OK);
   Paint(1, Picture);
   ASSERT_EQ(ZVSetColorKey(1, Picture(3, 3)), ZV_OK);
@@ -89,7 +89,7 @@ TEST_F(ExtrasTest, DuplicateCopiesPixelsKeyAndClipAndStandsAlone) {
   EXPECT_EQ(Pixels(4), std::vector<uint8_t>(640 * 480, 77));
 }
 
-TEST_F(ExtrasTest, DuplicateOntoAPinnedSurfaceIsRefusedAndLeavesItWhole) {
+TEST_F(SurfaceRoutinesTest, DuplicateOntoAPinnedSurfaceIsRefusedAndLeavesItWhole) {
   ASSERT_EQ(ZVCreateSurface(1, 3, 3), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(2, 2, 2), ZV_OK);
   Paint(2, [](int, int) { return 9; });
@@ -104,7 +104,7 @@ TEST_F(ExtrasTest, DuplicateOntoAPinnedSurfaceIsRefusedAndLeavesItWhole) {
   EXPECT_EQ(ZVDuplicateSurface(2, 1), ZV_OK);
 }
 
-TEST_F(ExtrasTest, ColourKeyReadsBackAsItsIndex) {
+TEST_F(SurfaceRoutinesTest, ColourKeyReadsBackAsItsIndex) {
   ASSERT_EQ(ZVCreateSurface(1, 2, 2), ZV_OK);
   EXPECT_EQ(ZVGetColorKey(1), ZV_ERR_NO_KEY);
   EXPECT_EQ(ZVGetColorKey(0), ZV_ERR_NO_KEY);
@@ -120,7 +120,7 @@ TEST_F(ExtrasTest, ColourKeyReadsBackAsItsIndex) {
   EXPECT_EQ(ZVGetColorKey(1), ZV_ERR_NO_KEY);  // a surface made again has none
 }
 
-TEST_F(ExtrasTest, CopiedClipRectangleIsCutToTheDestination) {
+TEST_F(SurfaceRoutinesTest, CopiedClipRectangleIsCutToTheDestination) {
   ASSERT_EQ(ZVCreateSurface(1, 20, 20), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(2, 10, 6), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(3, 20, 20), ZV_OK);
@@ -153,7 +153,7 @@ TEST_F(ExtrasTest, CopiedClipRectangleIsCutToTheDestination) {
   }
 }
 
-TEST_F(ExtrasTest, FillMemoryWritesTheIndexOverTheWholeSurface) {
+TEST_F(SurfaceRoutinesTest, FillMemoryWritesTheIndexOverTheWholeSurface) {
   ASSERT_EQ(ZVCreateSurface(1, 17, 3), ZV_OK);  // a row shorter than its pitch
   ASSERT_EQ(ZVSetClipRect(1, 2, 1, 4, 2), ZV_OK);
   for (const int32_t index : {0, 1, 200, 255}) {
@@ -162,12 +162,12 @@ TEST_F(ExtrasTest, FillMemoryWritesTheIndexOverTheWholeSurface) {
   }
 }
 
-TEST_F(ExtrasTest, PixelFormatAndDrawingObject) {
+TEST_F(SurfaceRoutinesTest, PixelFormatAndDrawingObject) {
   EXPECT_EQ(ZVGetPixelFormat(), 8);
   EXPECT_EQ(ZVGetDDPtr(), 0);
 }
 
-TEST_F(ExtrasTest, FramesAreStillMadeWhileKeptOffTheWindow) {
+TEST_F(SurfaceRoutinesTest, FramesAreStillMadeWhileKeptOffTheWindow) {
   ASSERT_EQ(ZVFillMemory(0, 15), ZV_OK);  // white
   ASSERT_EQ(ZVSetShowWindow(0), ZV_OK);
   ASSERT_EQ(ZVUpdate(0), ZV_OK);
@@ -182,7 +182,7 @@ TEST_F(ExtrasTest, FramesAreStillMadeWhileKeptOffTheWindow) {
 }
 
 // Each refusal names its error and leaves the surfaces as they were.
-TEST_F(ExtrasTest, BadArgumentsAreRefusedAndChangeNothing) {
+TEST_F(SurfaceRoutinesTest, BadArgumentsAreRefusedAndChangeNothing) {
   ASSERT_EQ(ZVCreateSurface(1, 3, 2), ZV_OK);
   ASSERT_EQ(ZVCreateSurface(2, 5, 4), ZV_OK);
   Paint(1, [](int x, int y) { return 1 + x + 3 * y; });
