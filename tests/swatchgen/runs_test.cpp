@@ -591,7 +591,7 @@ std::string NeedsTools(std::initializer_list<const char*> tools) {
 TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
   using odd::Failed;
   struct Case {
-    const char* name;
+    std::string name;
     // Why the case cannot run here; empty when it can.
     std::function<std::string(const fs::path& dir)> needs;
     std::function<void(const fs::path& dir, RunOptions& options)> set_up;
@@ -611,6 +611,18 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
     EXPECT_EQ(r.out, "");
     untouched(dir);
     return std::string();
+  };
+  // A run of a.bmp that `signal` ends once the new bytes are on disk.
+  auto killed_after_fsync = [&](const char* signal, bool tmpfile) {
+    return Case{std::string("6: ") + signal + " once the new bytes are on disk" +
+                    (tmpfile ? "" : ", without O_TMPFILE"),
+                [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+                [=](const fs::path&, RunOptions& options) {
+                  options.wrapper = odd::SignalAfterFsync(signal);
+                  if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+                  options.args = {"a.bmp"};
+                },
+                killed_cleanly};
   };
 
   const Case cases[] = {
@@ -759,29 +771,9 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          EXPECT_EQ(Listing(dir).size(), 4u);
          return std::string();
        }},
-      {"6: SIGTERM once the new bytes are on disk",
-       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
-       [&](const fs::path&, RunOptions& options) {
-         options.wrapper = odd::SignalAfterFsync("SIGTERM");
-         options.args = {"a.bmp"};
-       },
-       killed_cleanly},
-      {"6: SIGTERM once the new bytes are on disk, without O_TMPFILE",
-       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
-       [&](const fs::path&, RunOptions& options) {
-         options.wrapper = odd::SignalAfterFsync("SIGTERM");
-         options.env = {{"ZELV_NO_TMPFILE", "1"}};
-         options.args = {"a.bmp"};
-       },
-       killed_cleanly},
-      {"6: SIGINT once the new bytes are on disk, without O_TMPFILE",
-       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
-       [&](const fs::path&, RunOptions& options) {
-         options.wrapper = odd::SignalAfterFsync("SIGINT");
-         options.env = {{"ZELV_NO_TMPFILE", "1"}};
-         options.args = {"a.bmp"};
-       },
-       killed_cleanly},
+      killed_after_fsync("SIGTERM", true),
+      killed_after_fsync("SIGTERM", false),
+      killed_after_fsync("SIGINT", false),
       {"6: SIGTERM in the dialog's run, without O_TMPFILE",
        [](const fs::path&) { return odd::NeedsTools({"strace"}); },
        [&](const fs::path&, RunOptions& options) {
