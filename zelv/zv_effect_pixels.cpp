@@ -223,6 +223,104 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(
   }
 }
 
+// A source of at most 32 x 32 pixels fits 16 registers, rows 32 bytes
+// apart, 4 rows to a register pair; a sample at column i and row j is byte
+// i + 32 * (j % 4) of pair j / 4, which one two-register byte permute picks
+// out of 128 bytes. The box goes in blocks of 16 x 4 pixels, 64 samples a
+// block: each pair looks up the lanes whose rows it holds, in place, so
+// that after eight permutes every lane holds its sample. Outside lanes are
+// masked as above. That is a third of the work of gathering the samples;
+// larger sources, and boxes whose positions do not fit 32 bits, are turned
+// as above.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void rotate_nearest_vbmi(
+    const RotateCopy& r, int key) {
+  if (r.src_width > 32 || r.src_height > 32 || !BoxFits32(r)) {
+    rotate_nearest_avx512(r, key);
+    return;
+  }
+  // Masked loads: no call per row, and nothing read past the source's rows.
+  alignas(64) uint8_t packed[32 * 32];
+  const auto width = static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(r.src_width)));
+  for (int j = 0; j < 32; ++j) {
+    const __mmask32 there = j < r.src_height ? width : 0;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(packed + 32 * j),
+                       _mm256_maskz_loadu_epi8(there, r.src + j * r.src_pitch));
+  }
+  __m512i rows[16];
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) rows[k] = _mm512_load_si512(packed + 64 * k);
+
+  const bool keyed = key >= 0 && key <= 255;
+  const __m512i keys = _mm512_set1_epi8(static_cast<char>(key));
+  const auto du = static_cast<int32_t>(r.du_dx), dv = static_cast<int32_t>(r.dv_dx);
+  const auto du_dy = static_cast<int32_t>(r.du_dy), dv_dy = static_cast<int32_t>(r.dv_dy);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Positions along a block row from its first pixel.
+  const __m512i u_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du));
+  const __m512i v_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv));
+  const __m512i u_end = _mm512_set1_epi32(r.src_width << kRotateShift);
+  const __m512i v_end = _mm512_set1_epi32(r.src_height << kRotateShift);
+  const __m512i row_in_pair = _mm512_set1_epi32(0x60);
+  // Byte 4k of the first vector, then of the second, for k of 0-15: the
+  // low bytes of two vectors' dwords, in order.
+  const __m512i low_bytes =
+      _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0x7C787470, 0x6C686460, 0x5C585450, 0x4C484440,
+                       0x3C383430, 0x2C282420, 0x1C181410, 0x0C080400);
+  const auto pack = [&](__m512i a, __m512i b, __m512i c, __m512i d)
+      __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) {
+    const __m512i ab = _mm512_permutex2var_epi8(a, low_bytes, b);
+    const __m512i cd = _mm512_permutex2var_epi8(c, low_bytes, d);
+    return _mm512_mask_blend_epi64(0xF0, ab, _mm512_maskz_shuffle_i64x2(kAll8, cd, cd, 0x44));
+  };
+
+  int32_t block_row_u = static_cast<int32_t>(r.u), block_row_v = static_cast<int32_t>(r.v);
+  for (int y = 0; y < r.height; y += 4) {
+    const int block_rows = std::min(r.height - y, 4);
+    int32_t block_u = block_row_u, block_v = block_row_v;
+    for (int x = 0; x < r.width; x += 16) {
+      const __mmask16 columns = FirstLanes(r.width - x);
+      __m512i i[4], j[4];
+      __mmask16 in[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        const __m512i u = _mm512_add_epi32(_mm512_set1_epi32(block_u + k * du_dy), u_lanes);
+        const __m512i v = _mm512_add_epi32(_mm512_set1_epi32(block_v + k * dv_dy), v_lanes);
+        in[k] = k < block_rows ? _mm512_mask_cmplt_epu32_mask(columns, u, u_end) : 0;
+        in[k] = _mm512_mask_cmplt_epu32_mask(in[k], v, v_end);
+        // Column, and the row's place in its pair at bits 5 and 6.
+        i[k] = _mm512_ternarylogic_epi32(_mm512_maskz_srli_epi32(kAll, u, kRotateShift),
+                                         _mm512_maskz_srli_epi32(kAll, v, kRotateShift - 5),
+                                         row_in_pair, 0xF8);
+        j[k] = _mm512_maskz_srli_epi32(kAll, v, kRotateShift + 2);  // the pair
+      }
+      const uint64_t inside =
+          uint64_t{in[0]} | uint64_t{in[1]} << 16 | uint64_t{in[2]} << 32 | uint64_t{in[3]} << 48;
+      block_u += 16 * du;
+      block_v += 16 * dv;
+      if (!inside) continue;
+      __m512i got = pack(i[0], i[1], i[2], i[3]);
+      const __m512i pair = pack(j[0], j[1], j[2], j[3]);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const __mmask64 held = _mm512_cmpeq_epi8_mask(pair, _mm512_set1_epi8(static_cast<char>(k)));
+        got = _mm512_mask2_permutex2var_epi8(rows[2 * k], got, held, rows[2 * k + 1]);
+      }
+      const uint64_t drawn = keyed ? _mm512_mask_cmpneq_epi8_mask(inside, got, keys) : inside;
+      uint8_t* d = r.dst + y * r.dst_pitch + x;
+      _mm_mask_storeu_epi8(d, static_cast<__mmask16>(drawn),
+                           _mm512_maskz_extracti32x4_epi32(0xF, got, 0));
+      _mm_mask_storeu_epi8(d + r.dst_pitch, static_cast<__mmask16>(drawn >> 16),
+                           _mm512_maskz_extracti32x4_epi32(0xF, got, 1));
+      _mm_mask_storeu_epi8(d + 2 * r.dst_pitch, static_cast<__mmask16>(drawn >> 32),
+                           _mm512_maskz_extracti32x4_epi32(0xF, got, 2));
+      _mm_mask_storeu_epi8(d + 3 * r.dst_pitch, static_cast<__mmask16>(drawn >> 48),
+                           _mm512_maskz_extracti32x4_epi32(0xF, got, 3));
+    }
+    block_row_u += 4 * du_dy;
+    block_row_v += 4 * dv_dy;
+  }
+}
+
 namespace {
 
 // A 256-entry table of bytes looked up by 64 byte indices at once, the table
@@ -359,7 +457,9 @@ const EffectLoops& ChooseEffectLoops(bool plain) {
   static const EffectLoops fast_loops{
       cpu_has_avx512_vbmi() ? blit_mapped_vbmi : blit_mapped,
       cpu_has_avx512_vbmi() ? blit_blended_vbmi : blit_blended,
-      avx512 ? rotate_nearest_avx512 : rotate_nearest_spans,
+      cpu_has_avx512_vbmi() ? rotate_nearest_vbmi
+      : avx512              ? rotate_nearest_avx512
+                            : rotate_nearest_spans,
   };
   return plain ? plain_loops : fast_loops;
 }

@@ -60,6 +60,10 @@ void blit_mapped_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 // index's row, the others gathered from the table as four bytes each: the
 // table needs kGatherSlack readable bytes after its last entry. Same CPU.
 void blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key);
+// Sources of at most 32 x 32 pixels held in registers and sampled by byte
+// permutes, 16 x 4 pixels of the box at a time; others as
+// rotate_nearest_avx512. Same CPU.
+void rotate_nearest_vbmi(const RotateCopy& r, int key);
 bool cpu_has_avx512_vbmi();
 
 // The effect loops in force: the plain ones, or the fastest the CPU runs.

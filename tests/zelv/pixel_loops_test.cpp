@@ -272,6 +272,11 @@ TEST(PixelLoopsTest, TurnAvx512LoopMatchesThePlainLoop) {
   ExpectTurnMatchesPlain(zv::rotate_nearest_avx512);
 }
 
+TEST(PixelLoopsTest, TurnVbmiLoopMatchesThePlainLoop) {
+  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
+  ExpectTurnMatchesPlain(zv::rotate_nearest_vbmi);
+}
+
 TEST(PixelLoopsTest, TheFastEffectLoopsAreChosenUnlessPlainIsAsked) {
   const zv::EffectLoops& plain = zv::ChooseEffectLoops(true);
   EXPECT_EQ(plain.mapped, &zv::blit_mapped);
