@@ -171,6 +171,13 @@ bool BoxFits32(const RotateCopy& r) {
   return true;
 }
 
+// The first position past a side of the source in every lane, compared
+// unsigned: a side is at most 2^14 pixels (kMaxSide), so the end is at most
+// 2^31.
+__attribute__((target("avx512f"))) inline __m512i EndOfSide(int side) {
+  return _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(side) << kRotateShift));
+}
+
 }  // namespace
 
 // Every pixel of the box, 16 at a time, with no cut of the rows: finding
@@ -192,8 +199,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(
   const __m512i u_step = _mm512_set1_epi32(16 * du), v_step = _mm512_set1_epi32(16 * dv);
   const __m512i u_down = _mm512_set1_epi32(static_cast<int32_t>(r.du_dy));
   const __m512i v_down = _mm512_set1_epi32(static_cast<int32_t>(r.dv_dy));
-  const __m512i u_end = _mm512_set1_epi32(r.src_width << kRotateShift);
-  const __m512i v_end = _mm512_set1_epi32(r.src_height << kRotateShift);
+  const __m512i u_end = EndOfSide(r.src_width), v_end = EndOfSide(r.src_height);
   const __m512i pitch = _mm512_set1_epi32(static_cast<int32_t>(r.src_pitch));
   __m512i row_u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(r.u)),
                                    _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du)));
@@ -229,22 +235,24 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void rotate_nearest_avx512(
 // out of 128 bytes. The box goes in blocks of 16 x 4 pixels, 64 samples a
 // block: each pair looks up the lanes whose rows it holds, in place, so
 // that after eight permutes every lane holds its sample. Outside lanes are
-// masked as above. That is a third of the work of gathering the samples;
-// larger sources, and boxes whose positions do not fit 32 bits, are turned
-// as above.
+// masked as above. On the effects frame of bench/peers that took a fifth
+// less time than gathering the samples; larger sources, and boxes whose
+// positions do not fit 32 bits, are turned as above.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void rotate_nearest_vbmi(
     const RotateCopy& r, int key) {
   if (r.src_width > 32 || r.src_height > 32 || !BoxFits32(r)) {
     rotate_nearest_avx512(r, key);
     return;
   }
-  // Masked loads: no call per row, and nothing read past the source's rows.
+  // The source 32 bytes a row by masked loads (no call per row), the rows
+  // past its last zeros.
   alignas(64) uint8_t packed[32 * 32];
   const auto width = static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(r.src_width)));
   for (int j = 0; j < 32; ++j) {
-    const __mmask32 there = j < r.src_height ? width : 0;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(packed + 32 * j),
-                       _mm256_maskz_loadu_epi8(there, r.src + j * r.src_pitch));
+    const bool there = j < r.src_height;
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(packed + 32 * j),
+        _mm256_maskz_loadu_epi8(there ? width : 0, there ? r.src + j * r.src_pitch : r.src));
   }
   __m512i rows[16];
 #pragma GCC unroll 16
@@ -258,8 +266,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void rotate
   // Positions along a block row from its first pixel.
   const __m512i u_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du));
   const __m512i v_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv));
-  const __m512i u_end = _mm512_set1_epi32(r.src_width << kRotateShift);
-  const __m512i v_end = _mm512_set1_epi32(r.src_height << kRotateShift);
+  const __m512i u_end = EndOfSide(r.src_width), v_end = EndOfSide(r.src_height);
   const __m512i row_in_pair = _mm512_set1_epi32(0x60);
   // Byte 4k of the first vector, then of the second, for k of 0-15: the
   // low bytes of two vectors' dwords, in order.
