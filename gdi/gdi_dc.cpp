@@ -107,22 +107,25 @@ int32_t SetBkMode(std::intptr_t dc, int32_t mode) {
 // Colours are 0x00BBGGRR; the top byte carries no colour and is dropped.
 constexpr uint32_t kInvalidColor = 0xFFFFFFFF;
 
-uint32_t SetBkColor(std::intptr_t dc, uint32_t rgb) {
+namespace {
+
+uint32_t SwapColor(std::intptr_t dc, uint32_t DeviceContext::*color, uint32_t rgb) {
   std::lock_guard guard(TableLock());
   DeviceContext* context = FindDC(dc);
   if (context == nullptr) return kInvalidColor;
-  uint32_t previous = context->bk_color;
-  context->bk_color = rgb & 0x00FFFFFF;
+  uint32_t previous = context->*color;
+  context->*color = rgb & 0x00FFFFFF;
   return previous;
 }
 
+}  // namespace
+
+uint32_t SetBkColor(std::intptr_t dc, uint32_t rgb) {
+  return SwapColor(dc, &DeviceContext::bk_color, rgb);
+}
+
 uint32_t SetTextColor(std::intptr_t dc, uint32_t rgb) {
-  std::lock_guard guard(TableLock());
-  DeviceContext* context = FindDC(dc);
-  if (context == nullptr) return kInvalidColor;
-  uint32_t previous = context->text_color;
-  context->text_color = rgb & 0x00FFFFFF;
-  return previous;
+  return SwapColor(dc, &DeviceContext::text_color, rgb);
 }
 
 std::intptr_t SelectObject(std::intptr_t dc, std::intptr_t object) {

@@ -625,6 +625,29 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
                 killed_cleanly};
   };
 
+  // Two 250-byte names, one replacing an old file: the temporary name
+  // must not push either past the 255-byte limit.
+  auto long_names = [&](bool tmpfile) {
+    return Case{std::string("5: names of 250 bytes, one replacing an old file") +
+                    (tmpfile ? "" : ", without O_TMPFILE"),
+                nullptr,
+                [&, tmpfile](const fs::path& dir, RunOptions& options) {
+                  fs::remove(dir / "a.pal");
+                  fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
+                  WriteFile(dir / (n250 + ".pal"), old);
+                  WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
+                  options.args = {n250 + ".bmp", m250 + ".bmp"};
+                  if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+                },
+                [&](const fs::path& dir, const RunResult& r) {
+                  EXPECT_EQ(r.status, 0) << r.err;
+                  EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+                  EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
+                  EXPECT_EQ(Listing(dir).size(), 4u);
+                  return std::string();
+                }};
+  };
+
   const Case cases[] = {
       {"1: another's link in a sticky folder, to a root-only file",
        [](const fs::path&) -> std::string {
@@ -740,37 +763,8 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          EXPECT_EQ(made.st_mode, plain_stat.st_mode);
          return std::string();
        }},
-      {"5: names of 250 bytes, one replacing an old file", nullptr,
-       [&](const fs::path& dir, RunOptions& options) {
-         fs::remove(dir / "a.pal");
-         fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
-         WriteFile(dir / (n250 + ".pal"), old);
-         WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
-         options.args = {n250 + ".bmp", m250 + ".bmp"};
-       },
-       [&](const fs::path& dir, const RunResult& r) {
-         EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
-         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
-         EXPECT_EQ(Listing(dir).size(), 4u);
-         return std::string();
-       }},
-      {"5: names of 250 bytes, without O_TMPFILE", nullptr,
-       [&](const fs::path& dir, RunOptions& options) {
-         fs::remove(dir / "a.pal");
-         fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
-         WriteFile(dir / (n250 + ".pal"), old);
-         WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
-         options.args = {n250 + ".bmp", m250 + ".bmp"};
-         options.env = {{"ZELV_NO_TMPFILE", "1"}};
-       },
-       [&](const fs::path& dir, const RunResult& r) {
-         EXPECT_EQ(r.status, 0) << r.err;
-         EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
-         EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
-         EXPECT_EQ(Listing(dir).size(), 4u);
-         return std::string();
-       }},
+      long_names(true),
+      long_names(false),
       killed_after_fsync("SIGTERM", true),
       killed_after_fsync("SIGTERM", false),
       killed_after_fsync("SIGINT", false),
