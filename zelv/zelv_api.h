@@ -735,9 +735,10 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the window can
 // no longer show it (the window was closed), ZV_ERR_NO_MEMORY.
 //
-// Cost: one pass over the 307,200 pixels of surface 0 (writing the scaled
-// picture), then the window system's copy of the picture: at full screen,
-// 1280 x 960 pixels of 4 bytes, the larger part.
+// Cost: one pass over the pixels of surface 0 (307,200 at 640 x 480),
+// writing the scaled picture, then the window system's copy of the scaled
+// picture at 4 bytes a pixel, the larger part (at full screen on a
+// 1920 x 1080 screen, 640 x 480 shows as 1280 x 960).
 //
 // Thread: the library's.
 //
@@ -1108,13 +1109,16 @@ ZV_EXPORT const char* ZVErrorString(int32_t code);
 // Tells why the calling thread's last failure on a file or the system's
 // resources happened.
 //
-// A routine that fails on a file or a system call leaves a detail for the
-// thread that called it: the file's name and the system's message ("test.pal:
-// No such file or directory", "test.pal: not a BMP file"), or what was short
-// ("surface 3: 20000 x 20000 pixels would pass the surfaces' 1 GiB"). The
-// detail stays until the next such failure on the thread or ZVClearError;
-// a success does not clear it, so read it right after the failing call.
-// ZVSetPalette and the routines that make surfaces leave one.
+// A routine that fails on a file, a system call or a refused request
+// leaves a detail for the thread that called it: the file's name and the
+// system's message ("test.pal: No such file or directory", "test.pal: not a
+// BMP file"), what was short ("surface 3: 16384 x 16384 pixels would pass
+// the 1 GiB of all surfaces"), or why a mode, size or window was refused.
+// The detail stays until the next such failure on the thread or
+// ZVClearError; a success does not clear it, so read it right after the
+// failing call. ZVInit, the window and event routines, ZVSetPalette,
+// ZVLoadBitmap, the text routines and the routines that make surfaces leave
+// one; a plain bad argument or handle leaves none.
 //
 // Returns: the detail (UTF-8), "" when there is none; valid until the next
 // call of a library routine on the same thread.

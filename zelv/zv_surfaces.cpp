@@ -179,10 +179,11 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
     return zv::Fail(ZV_ERR_BAD_ARGUMENT, "the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
   }
   if (window != 0 && !pf::IsWindowHandle(window)) {
-    return zv::Fail(ZV_ERR_DISPLAY,
-                    "the window is not one the library can show in: give 0 (headless), a "
-                    "window made by ZVCreateWindow or a form of the platform layer, not an X11 "
-                    "window id or another toolkit's window");
+    return zv::Fail(
+        ZV_ERR_DISPLAY,
+        "the window is not one the library can show in: give 0 (headless), a window made by "
+        "ZVCreateWindow or one of the bundled programs' platform layer, not an X11 window id "
+        "or another toolkit's window");
   }
   auto lib = std::unique_ptr<zv::Library>(new (std::nothrow) zv::Library);
   if (!lib) return ZV_ERR_NO_MEMORY;

@@ -579,6 +579,16 @@ std::string NeedsTools(std::initializer_list<const char*> tools) {
   return "";
 }
 
+// strace that can trace here: without it (no ptrace in a container, say) a
+// wrapped run would end before the program starts and pass as "killed".
+std::string NeedsStrace() {
+  const std::string tools = NeedsTools({"strace"});
+  if (!tools.empty()) return tools;
+  return Output("strace -o /dev/null true && echo traced") == "traced\n"
+             ? ""
+             : "needs strace that can trace (ptrace allowed)";
+}
+
 }  // namespace odd
 
 // What a hostile folder, an odd file system or a long list of names must not
@@ -616,7 +626,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
   auto killed_after_fsync = [&](const char* signal, bool tmpfile) {
     return Case{std::string("6: ") + signal + " once the new bytes are on disk" +
                     (tmpfile ? "" : ", without O_TMPFILE"),
-                [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+                [](const fs::path&) { return odd::NeedsStrace(); },
                 [=](const fs::path&, RunOptions& options) {
                   options.wrapper = odd::SignalAfterFsync(signal);
                   if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
@@ -769,7 +779,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
       killed_after_fsync("SIGTERM", false),
       killed_after_fsync("SIGINT", false),
       {"6: SIGTERM in the dialog's run, without O_TMPFILE",
-       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [](const fs::path&) { return odd::NeedsStrace(); },
        [&](const fs::path&, RunOptions& options) {
          // The platform's own handler then ends the run: no message box.
          options.wrapper = odd::SignalAfterFsync("SIGTERM");
@@ -783,7 +793,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          return std::string();
        }},
       {"7: 200 names and a pattern read the folder once",
-       [](const fs::path&) { return odd::NeedsTools({"strace"}); },
+       [](const fs::path&) { return odd::NeedsStrace(); },
        [&](const fs::path& dir, RunOptions& options) {
          fs::remove(dir / "a.pal");
          options.args.push_back("a.bmp");
