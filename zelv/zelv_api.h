@@ -1106,8 +1106,7 @@ ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size);
 // See also: ZVGetError
 ZV_EXPORT const char* ZVErrorString(int32_t code);
 
-// Tells why the calling thread's last failure on a file or the system's
-// resources happened.
+// Tells why the calling thread's last failure with a detail happened.
 //
 // A routine that fails on a file, a system call or a refused request
 // leaves a detail for the thread that called it: the file's name and the

@@ -190,6 +190,45 @@ TEST_F(HostTest, AWindowedPictureIsScaledByAWholeFactor) {
   }
 }
 
+// Full screen: the largest whole factor that fits the screen, centred on
+// black; 320 x 240 on the 800 x 800 screen shows at 2x, at (80, 160).
+TEST_F(HostTest, AFullScreenPictureIsScaledByAWholeFactorAndCentred) {
+  const intptr_t probe = ZVCreateWindow("probe", ZV_WINDOWED, 0, 0);
+  ASSERT_GT(probe, 0);
+  ASSERT_EQ(ZVDestroyWindow(probe), ZV_OK);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (OnX11() || !screen || screen->geometry().size() != QSize(800, 800)) {
+    GTEST_SKIP() << "needs the offscreen platform's 800 x 800 screen";
+  }
+  ASSERT_EQ(ZVInitWindow("full", ZV_FULLSCREEN, 320, 240), ZV_OK);
+  QWidget* window = WindowTitled("full");
+  ASSERT_NE(window, nullptr);
+  int32_t width = 0, height = 0, pitch = 0;
+  uint8_t* p = ZVGetSurfacePtr(0, &width, &height, &pitch);
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 240);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + (x + y) % 200);
+  }
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  ASSERT_EQ(window->size(), QSize(800, 800));
+  const QImage shot = screen->grabWindow(window->winId(), 0, 0, 800, 800).toImage();
+  ZVPaletteEntry palette[256];
+  ZVGetPaletteEntries(palette, 0, 256);
+  const QRect picture(80, 160, 640, 480);
+  for (int y = 0; y < 800; y += 7) {
+    for (int x = 0; x < 800; x += 7) {
+      QRgb expected = qRgb(0, 0, 0);
+      if (picture.contains(x, y)) {
+        const ZVPaletteEntry& e = palette[1 + ((x - 80) / 2 + (y - 160) / 2) % 200];
+        expected = qRgb(e.red, e.green, e.blue);
+      }
+      ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+}
+
 TEST_F(HostTest, AForeignWindowIsRefusedWithAReasonAndNothingOnStderr) {
   // An X11 window id, and a surface number: neither names a window of ours.
   for (const intptr_t foreign : {intptr_t{0x2400007}, intptr_t{5}}) {
