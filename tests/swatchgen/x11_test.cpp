@@ -33,12 +33,17 @@ TEST(SwatchgenX11, AnswersTheDialogsOnScreen) {
   WriteFile(dir.path() / "typed.bmp", MakeBmp(other));
 
   // The typed name replaces the proposed "a.bmp", which the box shows selected.
+  // A window takes the focus only once it is viewable: a window that has its
+  // name but is not yet mapped refuses it (BadMatch), so the search waits for
+  // a visible one and the focus is asked again while the map is on its way.
   const pid_t driver = Spawn(
-      "w=$(timeout 20 xdotool search --sync --name '^ファイル名$' | head -1) && "
-      "xdotool windowfocus --sync \"$w\" && xdotool type --delay 20 typed.bmp && "
-      "xdotool key Return && "
-      "m=$(timeout 20 xdotool search --sync --name '^パレットファイル作成$' | head -1) && "
-      "xdotool windowfocus --sync \"$m\" && xdotool key Return");
+      "focus() { for i in 1 2 3 4 5 6 7 8 9 10; do "
+      "xdotool windowfocus --sync \"$1\" 2>/dev/null && return 0; sleep 0.2; done; "
+      "return 1; }; "
+      "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^ファイル名$' | head -1) && "
+      "focus \"$w\" && xdotool type --delay 20 typed.bmp && xdotool key Return && "
+      "m=$(timeout 20 xdotool search --sync --onlyvisible --name '^パレットファイル作成$' | "
+      "head -1) && focus \"$m\" && xdotool key Return");
   RunOptions options;
   options.hide_display = false;
   options.c_locale = false;
