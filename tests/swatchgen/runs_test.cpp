@@ -581,12 +581,16 @@ std::string NeedsTools(std::initializer_list<const char*> tools) {
 
 // strace that can trace here: without it (no ptrace in a container, say) a
 // wrapped run would end before the program starts and pass as "killed".
+// Asked once: several cases need it.
 std::string NeedsStrace() {
-  const std::string tools = NeedsTools({"strace"});
-  if (!tools.empty()) return tools;
-  return Output("strace -o /dev/null true && echo traced") == "traced\n"
-             ? ""
-             : "needs strace that can trace (ptrace allowed)";
+  static const std::string why = [] {
+    const std::string tools = NeedsTools({"strace"});
+    if (!tools.empty()) return tools;
+    return Output("strace -o /dev/null true && echo traced") == "traced\n"
+               ? std::string()
+               : std::string("needs strace that can trace (ptrace allowed)");
+  }();
+  return why;
 }
 
 }  // namespace odd

@@ -41,6 +41,21 @@ QWidget* WindowTitled(const char* title) {
   return nullptr;
 }
 
+// Fills surface 0 with diagonals of palette indices 1 to 200.
+void PaintDiagonals() {
+  int32_t width = 0, height = 0, pitch = 0;
+  uint8_t* p = ZVGetSurfacePtr(0, &width, &height, &pitch);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + (x + y) % 200);
+  }
+}
+
+// The colour that PaintDiagonals gives frame pixel (x, y), through `palette`.
+QRgb DiagonalColour(const ZVPaletteEntry* palette, int x, int y) {
+  const ZVPaletteEntry& e = palette[1 + (x + y) % 200];
+  return qRgb(e.red, e.green, e.blue);
+}
+
 // Every event waiting now.
 std::vector<ZVEvent> Drain() {
   std::vector<ZVEvent> events;
@@ -163,11 +178,7 @@ TEST_F(HostTest, AWindowedPictureIsScaledByAWholeFactor) {
     QWidget* window = WindowTitled("scaled");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(c.width, c.height) * c.scale);
-    int32_t pitch = 0;
-    uint8_t* p = ZVGetSurfacePtr(0, nullptr, nullptr, &pitch);
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + (x + y) % 200);
-    }
+    PaintDiagonals();
     ASSERT_EQ(ZVUpdate(0), ZV_OK);
     const QImage shot = window->screen()
                             ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
@@ -177,10 +188,9 @@ TEST_F(HostTest, AWindowedPictureIsScaledByAWholeFactor) {
     if (c.width * c.scale <= 800) {
       for (int y = 0; y < c.height; y += 13) {
         for (int x = 0; x < c.width; x += 11) {
-          const ZVPaletteEntry& e = palette[1 + (x + y) % 200];
           for (const int corner : {0, c.scale - 1}) {
             ASSERT_EQ(shot.pixel(x * c.scale + corner, y * c.scale + corner),
-                      qRgb(e.red, e.green, e.blue))
+                      DiagonalColour(palette, x, y))
                 << x << "," << y;
           }
         }
@@ -203,13 +213,11 @@ TEST_F(HostTest, AFullScreenPictureIsScaledByAWholeFactorAndCentred) {
   ASSERT_EQ(ZVInitWindow("full", ZV_FULLSCREEN, 320, 240), ZV_OK);
   QWidget* window = WindowTitled("full");
   ASSERT_NE(window, nullptr);
-  int32_t width = 0, height = 0, pitch = 0;
-  uint8_t* p = ZVGetSurfacePtr(0, &width, &height, &pitch);
+  int32_t width = 0, height = 0;
+  ZVGetSurfacePtr(0, &width, &height, nullptr);
   ASSERT_EQ(width, 320);
   ASSERT_EQ(height, 240);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) p[y * pitch + x] = static_cast<uint8_t>(1 + (x + y) % 200);
-  }
+  PaintDiagonals();
   ASSERT_EQ(ZVUpdate(0), ZV_OK);
   ASSERT_EQ(window->size(), QSize(800, 800));
   const QImage shot = screen->grabWindow(window->winId(), 0, 0, 800, 800).toImage();
@@ -218,11 +226,9 @@ TEST_F(HostTest, AFullScreenPictureIsScaledByAWholeFactorAndCentred) {
   const QRect picture(80, 160, 640, 480);
   for (int y = 0; y < 800; y += 7) {
     for (int x = 0; x < 800; x += 7) {
-      QRgb expected = qRgb(0, 0, 0);
-      if (picture.contains(x, y)) {
-        const ZVPaletteEntry& e = palette[1 + ((x - 80) / 2 + (y - 160) / 2) % 200];
-        expected = qRgb(e.red, e.green, e.blue);
-      }
+      const QRgb expected = picture.contains(x, y)
+                                ? DiagonalColour(palette, (x - 80) / 2, (y - 160) / 2)
+                                : qRgb(0, 0, 0);
       ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
     }
   }
