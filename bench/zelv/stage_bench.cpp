@@ -31,7 +31,7 @@ constexpr int kClipCycle = 160;  // frames until the clip rectangle repeats
 // Starts the library headless with the scene's sheet on surface 1.
 void Start(bool plain) {
   ZVInit(1, 0);
-  ZVTestSetPlainPixels(plain ? 1 : 0);
+  ZVTestSetCpuLevel(plain ? 0 : 4);  // plain, or the best the CPU has
   LoadSceneSheet(1);
 }
 
