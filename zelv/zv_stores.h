@@ -29,8 +29,8 @@ std::optional<Stores> StoresFromSwitch(const char* value, std::string& warning);
 class StoreChooser {
  public:
   static constexpr int kSettleFrames = 4;
-  static constexpr int kBlockFrames = 4;
-  static constexpr int kBlocks = 8;  // four of each kind
+  static constexpr int kBlockFrames = 8;
+  static constexpr int kBlocks = 16;  // eight of each kind
   // Frames further apart than this are a pause, not a measure.
   static constexpr int64_t kLongestFrameNs = 250'000'000;
 
