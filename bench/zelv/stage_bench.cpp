@@ -8,10 +8,10 @@
 // reference. The blit stages have a second reference, the same rows copied
 // in place (see CopyRows). plain:1 forces the plain pixel loops.
 // The effects frame of the peer benchmark (scene.h) has its stages too:
-// the turned, half-blended, added and remapped balls, each timed with the
-// fast loops and with the plain ones (plain:1) over what the frame has drawn
-// before it, and the whole frame with ZVEffectPrepare and ZVEffectEnd around
-// it.
+// the turned, half-blended, added and remapped balls, each timed at every
+// CPU level (level:0 plain ... 4 vbmi, capped at what the CPU has) over
+// what the frame has drawn before it, and the whole frame with
+// ZVEffectPrepare and ZVEffectEnd around it.
 // SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
