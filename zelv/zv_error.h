@@ -12,4 +12,9 @@ namespace zv {
 // failing routine can `return Fail(ZV_ERR_..., "...")`.
 int32_t Fail(int32_t code, const std::string& detail);
 
+// ZV_ERR_BAD_ARGUMENT for a palette index outside 0 to 255, with the
+// detail every routine that takes an index leaves: the usual slip is a
+// colour value such as 0xFFFFFF where an index belongs.
+int32_t FailIndex(int32_t index);
+
 }  // namespace zv
