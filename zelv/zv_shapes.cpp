@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "zelv_api.h"
@@ -35,6 +36,54 @@ void line_run(uint8_t* p, std::ptrdiff_t major_step, std::ptrdiff_t minor_step, 
     error += two_minor;
     p += major_step;
   }
+}
+
+// The midpoint circle of radius r about `centre`, every point of it inside
+// the clip rectangle: the eight points of each step, written directly.
+void circle_outline(uint8_t* centre, std::ptrdiff_t pitch, int32_t r, uint8_t index) {
+  std::ptrdiff_t x = 0, y = r, d = 1 - r;
+  while (x <= y) {
+    centre[y * pitch + x] = index;
+    centre[y * pitch - x] = index;
+    centre[-y * pitch + x] = index;
+    centre[-y * pitch - x] = index;
+    centre[x * pitch + y] = index;
+    centre[x * pitch - y] = index;
+    centre[-x * pitch + y] = index;
+    centre[-x * pitch - y] = index;
+    if (d < 0) {
+      d += 2 * x + 3;
+    } else {
+      d += 2 * (x - y) + 5;
+      --y;
+    }
+    ++x;
+  }
+}
+
+// The disc that circle_outline outlines, every row of it inside the clip
+// rectangle: each row filled once, as wide as the outline's farthest pixel
+// in it. The loop meets row x (from the centre) at step x, with reach y; row
+// y it leaves when y steps down, with reach the last x, and the last y when
+// the loop ends.
+void circle_fill(uint8_t* centre, std::ptrdiff_t pitch, int32_t r, uint8_t index) {
+  const auto row = [&](std::ptrdiff_t t, std::ptrdiff_t reach) {
+    std::memset(centre + t * pitch - reach, index, static_cast<std::size_t>(2 * reach + 1));
+    std::memset(centre - t * pitch - reach, index, static_cast<std::size_t>(2 * reach + 1));
+  };
+  std::ptrdiff_t x = 0, y = r, d = 1 - r;
+  while (x <= y) {
+    row(x, y);
+    if (d < 0) {
+      d += 2 * x + 3;
+    } else {
+      if (y > x) row(y, x);
+      d += 2 * (x - y) + 5;
+      --y;
+    }
+    ++x;
+  }
+  if (y >= x) row(y, x - 1);
 }
 
 // --- The checking half ---------------------------------------------------
@@ -178,6 +227,12 @@ void ForEachRow(const Bounds& c, int64_t cy, int64_t r, Row row) {
   for (int64_t y = first; y <= last; ++y) row(y, y >= cy ? y - cy : cy - y);
 }
 
+// Whether the circle of radius r about (cx, cy) lies inside the clip
+// rectangle, so that the midpoint loop may draw it unclipped.
+bool WhollyInside(const Bounds& c, int64_t cx, int64_t cy, int64_t r) {
+  return cx - r >= c.left && cx + r <= c.right && cy - r >= c.top && cy + r <= c.bottom;
+}
+
 void FillRow(Surface& s, const Bounds& c, int64_t y, int64_t from, int64_t to, uint8_t index) {
   from = std::max(from, c.left);
   to = std::min(to, c.right);
@@ -251,6 +306,12 @@ ZV_EXPORT int32_t ZVDrawCircle(int32_t surface, int32_t x, int32_t y, int32_t ra
   const zv::Bounds c = zv::BoundsOf(*s);
   const int64_t r = radius, cx = x;
   const auto i = static_cast<uint8_t>(index);
+  if (zv::WhollyInside(c, cx, y, r)) {
+    // The loop itself, a few steps a row, is cheaper than each row's closed
+    // form.
+    zv::circle_outline(s->Row(y) + x, s->pitch, radius, i);
+    return ZV_OK;
+  }
   zv::ForEachRow(c, y, r, [&](int64_t row, int64_t t) {
     // The outline's pixels in this row run from just past the next row's
     // reach (or at least one pixel) out to this row's.
@@ -270,6 +331,10 @@ ZV_EXPORT int32_t ZVFillCircle(int32_t surface, int32_t x, int32_t y, int32_t ra
   const zv::Bounds c = zv::BoundsOf(*s);
   const int64_t r = radius, cx = x;
   const auto i = static_cast<uint8_t>(index);
+  if (zv::WhollyInside(c, cx, y, r)) {
+    zv::circle_fill(s->Row(y) + x, s->pitch, radius, i);
+    return ZV_OK;
+  }
   zv::ForEachRow(c, y, r, [&](int64_t row, int64_t t) {
     const int64_t reach = zv::Reach(r, t);
     zv::FillRow(*s, c, row, cx - reach, cx + reach, i);

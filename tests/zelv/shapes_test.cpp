@@ -347,6 +347,24 @@ TEST_F(ShapesTest, CirclesAgreeWithTheMidpointLoop) {
   }
 }
 
+// Circles wholly inside the clip rectangle take the midpoint loop itself,
+// the others each row's closed form: every radius up to 150 both ways.
+TEST_F(ShapesTest, EveryRadiusAgreesWithTheModelWholeAndCut) {
+  for (const bool filled : {false, true}) {
+    for (int32_t r = 0; r <= 150; ++r) {
+      for (const int32_t x : {320, r / 2}) {  // whole, and cut by the left edge
+        SCOPED_TRACE(std::string(filled ? "filled" : "outline") + " radius " + std::to_string(r) +
+                     " at " + std::to_string(x));
+        Canvas want = Prepare(0, {}, false);
+        ModelCircle(want, x, 240, r, filled);
+        ASSERT_EQ(filled ? ZVFillCircle(0, x, 240, r, kInk) : ZVDrawCircle(0, x, 240, r, kInk),
+                  ZV_OK);
+        ASSERT_EQ(FirstDifference(Pixels(0), want), "");
+      }
+    }
+  }
+}
+
 TEST_F(ShapesTest, CirclesOfTheLargestRadiusDrawOnlyTheRowsThatShow) {
   // Its rightmost column at x = 10: near its middle the outline is
   // upright, one pixel a row.
