@@ -63,9 +63,9 @@ void circle_outline(uint8_t* centre, std::ptrdiff_t pitch, int32_t r, uint8_t in
 
 // The disc that circle_outline outlines, every row of it inside the clip
 // rectangle: each row filled once, as wide as the outline's farthest pixel
-// in it. The loop meets row x (from the centre) at step x, with reach y; row
-// y it leaves when y steps down, with reach the last x, and the last y when
-// the loop ends.
+// in it. The loop meets row x (from the centre) at step x, with reach y, and
+// leaves row y when y steps down, with reach the last x; the rows it ends
+// among are rows x already.
 void circle_fill(uint8_t* centre, std::ptrdiff_t pitch, int32_t r, uint8_t index) {
   const auto row = [&](std::ptrdiff_t t, std::ptrdiff_t reach) {
     std::memset(centre + t * pitch - reach, index, static_cast<std::size_t>(2 * reach + 1));
@@ -77,13 +77,12 @@ void circle_fill(uint8_t* centre, std::ptrdiff_t pitch, int32_t r, uint8_t index
     if (d < 0) {
       d += 2 * x + 3;
     } else {
-      if (y > x) row(y, x);
+      row(y, x);
       d += 2 * (x - y) + 5;
       --y;
     }
     ++x;
   }
-  if (y >= x) row(y, x - 1);
 }
 
 // --- The checking half ---------------------------------------------------
