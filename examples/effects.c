@@ -41,6 +41,7 @@ int main(void) {
   ZVFillMemory(kStripe, green);
   /* The effect blits draw on surface 0 from here until ZVEffectEnd. */
   ZVEffectPrepare(0);
+  ZVSetFrameRate(60);
   for (int angle = 0; !ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE); angle = (angle + 3) % 360) {
     ZVFillMemory(0, blue);
     for (int y = 0; y < kHeight; y += 64) ZVBitBlt(0, 0, y, kWidth, 32, kStripe, 0, 0, 1);
@@ -53,7 +54,6 @@ int main(void) {
     ZVDrawText(0, 40, 400, "Zelvane: café, Grüße, ½ + ½ = 1", white, NULL, 28);
     ZVDrawText(0, 40, 436, "Esc quits", yellow, "DejaVu Sans", 18);
     ZVUpdate(0);
-    ZVDelay(15);
   }
   ZVEffectEnd();
   ZVEnd();

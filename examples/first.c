@@ -26,12 +26,12 @@ int main(void) {
   }
   ZVSetColorKey(1, 0);
 
+  ZVSetFrameRate(60); /* each ZVUpdate waits for its sixtieth of a second */
   while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
     ZVClear(0, ZV_RGB(0, 255, 0), 0);        /* all green */
     ZVBitBlt(0, x, 224, 32, 32, 1, 0, 0, 0); /* keyed copy */
     x = (x + 2) % 640;
-    ZVUpdate(0); /* present; runs the window's events */
-    ZVDelay(16); /* about 60 frames a second */
+    ZVUpdate(0); /* present when due; runs the window's events */
   }
   ZVEnd(); /* closes the window */
   return 0;

@@ -35,6 +35,7 @@ int main(void) {
   }
   const uint32_t start = ZVGetTicks();
   uint32_t leaving = 0; /* when the fade-out began; 0 while running */
+  ZVSetFrameRate(60);
   for (int frame = 0;; ++frame) {
     ZVEvent event;
     while (ZVPollEvent(&event)) {
@@ -55,7 +56,6 @@ int main(void) {
     }
     ZVSetPaletteEntries(entries, kFirst, kCount);
     ZVUpdate(0);
-    ZVDelay(15);
   }
   ZVEnd();
   return 0;

@@ -34,7 +34,7 @@ int main(void) {
     s[i] = (struct Sprite){rand() % (kWidth - w), rand() % (kHeight - h), 1 + rand() % 4,
                            1 + rand() % 4};
   }
-  uint32_t next = ZVGetTicks();
+  ZVSetFrameRate(60);
   while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
     /* The ball lives in video memory (the default): a minimised window
        loses it, and the bitmap kept for that draws it again. */
@@ -47,10 +47,7 @@ int main(void) {
       if (s[i].y < 0 || s[i].y > kHeight - h) s[i].dy = -s[i].dy;
       ZVBitBlt(0, s[i].x, s[i].y, w, h, kBall, 0, 0, 0); /* flags 0: keyed */
     }
-    ZVUpdate(0); /* also runs the window's events */
-    next += 16;  /* about 60 frames a second */
-    const int32_t wait = (int32_t)(next - ZVGetTicks());
-    if (wait > 0) ZVDelay(wait);
+    ZVUpdate(0); /* waits for the frame's time; also runs the window's events */
   }
   ZVFreeBitmap(bitmap);
   ZVEnd();

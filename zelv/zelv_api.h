@@ -71,17 +71,30 @@
 // ZVInitWindow(title, mode, width, height) opens a window and starts the
 // library in it (ZVCreateWindow and ZVInit, in two steps); ZVEnd closes it.
 // The picture is scaled up by a whole factor, in a window and at full
-// screen, where it is centred on black. ZVInit with window 0 gives a
-// headless library: everything works and nothing is shown, for tests and
-// tools. The window's events run in ZVUpdate, ZVPollEvent, ZVWaitEvent and
-// ZVDelay: keys come as ZVEvent records (see ZVEvent(3)) with ZV_KEY_*
-// codes (zelv_keys(3)), ZVKeyDown tells whether a key is down, and ZVQuitRequested whether the window's
+// screen, where it is centred on black. ZVSetWindowScale chooses the
+// window's factor (or the largest that fits), ZVSetWindowResizable lets
+// the player size and maximise it (the picture then takes the largest
+// whole factor of the window, centred on black), and ZVSetFullScreen
+// switches between window and full screen while the program runs, as
+// Alt+Enter does for the player unless ZVSetAltEnter(0) turns it off.
+// ZVInit with window 0 gives a headless library: everything works and
+// nothing is shown, for tests and tools. The window's events run in
+// ZVUpdate, ZVPollEvent, ZVWaitEvent and ZVDelay: keys come as ZVEvent
+// records (ZVEvent(3)) with ZV_KEY_* codes (zelv_keys(3)), the mouse as
+// motion, ZV_BUTTON_* buttons and wheel events with the pointer's place in
+// pixels of the picture, whatever the window's scale; ZVKeyDown tells whether a key is down,
+// ZVGetMouseState where the pointer is and which buttons are down
+// (ZVShowCursor hides the pointer), and ZVQuitRequested whether the window's
 // Close (or SIGTERM) asked the program to end, so that
+//     ZVSetFrameRate(60);
 //     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
 //       draw();
 //       ZVUpdate(0);
 //     }
-// is a whole main loop. ZVGetTicks counts milliseconds; ZVDelay waits.
+// is a whole main loop: ZVSetFrameRate makes each ZVUpdate wait, sleeping,
+// until its sixtieth of a second is due (without it the loop runs as fast
+// as the processor can, one core busy). ZVGetTicks counts milliseconds and
+// ZVGetTimeNs nanoseconds, both from the library's start; ZVDelay waits.
 //
 // PRESENTING AND LOST SURFACES
 // ZVUpdate converts surface 0 through the palette into the window's
@@ -181,12 +194,18 @@
 // - ZVSetColorKey makes index 0 the sprite's transparent colour: its hole.
 // - Each frame, ZVClear fills the back buffer, surface 0, with the index
 //   nearest to green; ZVBitBlt with flags 0 copies the sprite onto it,
-//   skipping the keyed pixels; ZVUpdate presents the frame and runs the
-//   window's events, which ZVQuitRequested and ZVKeyDown then report;
-//   ZVDelay paces the loop.
+//   skipping the keyed pixels; ZVUpdate waits until the frame is due at
+//   the 60 frames a second that ZVSetFrameRate asked for, presents it and
+//   runs the window's events, which ZVQuitRequested and ZVKeyDown then
+//   report.
 // - ZVEnd frees everything and closes the window.
 //
 // ENVIRONMENT
+// ZELV_DEBUG=1 lets the messages of the window system under the library
+// (Qt's warnings, such as "QStandardPaths: XDG_RUNTIME_DIR not set") reach
+// stderr. Without it the library prints nothing on stdout or stderr: where
+// such a warning explains a failure of the window, ZVGetError gives it
+// with the failure's detail.
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
 // ZELV_PLAIN_PIXELS=1 makes the blits and the present's conversion use
 // their plain loops instead of the vector ones chosen by CPU, for bug
@@ -877,7 +896,9 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 // scaled to the window (see ZVInit), and shows it; the library keeps the
 // frame, so a palette change or a repaint shows it again without a new
 // one. Headless, it makes the frame without showing it. `flag` has no
-// effect. When the window was closed the frame is still made.
+// effect. When the window was closed the frame is still made. With a frame
+// rate set (ZVSetFrameRate) it first waits, running the window's events,
+// until the frame is due, so that frames reach the screen evenly spaced.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the window can
 // no longer show it (the window was closed), ZV_ERR_NO_MEMORY.
@@ -889,7 +910,7 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 //
 // Thread: the library's.
 //
-// See also: ZVRestore, ZVSetShowWindow, ZVSetPaletteEntries
+// See also: ZVRestore, ZVSetShowWindow, ZVSetPaletteEntries, ZVSetFrameRate
 ZV_EXPORT int32_t ZVUpdate(int32_t flag);
 
 // Tells how many surfaces lost their pixels since the last call.
@@ -1079,6 +1100,97 @@ ZV_EXPORT int32_t ZVDestroyWindow(intptr_t window);
 // See also: ZVCreateWindow, ZVEnd
 ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, int32_t height);
 
+// Chooses the whole factor by which windows of ZVCreateWindow show their
+// picture.
+//
+// `scale` 1 to 64 asks for that factor, 0 for the largest whole factor
+// whose window fits the screen's free area (the window manager's frame
+// counted once the window has one), and -1 for the library's choice at
+// start (the largest within three quarters of the free area, but at least
+// as far as 640 wide or 480 high). A factor larger than fits becomes the
+// largest that fits. The choice holds for the windows open now, which take
+// it at once, and for those made later: called before ZVInitWindow, the
+// window opens at that size. Full screen does not change: the choice
+// shows when the window is back. On a screen that the desktop scales the
+// factor counts the desktop's (logical) pixels, as the window's size does.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `scale` outside -1 to 64.
+//
+// Thread: the library's (the program's main thread).
+//
+// Example:
+//     ZVSetWindowScale(2);  // a 320 x 240 game in a 640 x 480 window
+//     ZVInitWindow("Game", ZV_WINDOWED, 320, 240);
+//
+// See also: ZVSetWindowResizable, ZVSetFullScreen, ZVCreateWindow
+ZV_EXPORT int32_t ZVSetWindowScale(int32_t scale);
+
+// Lets the player size and maximise the windows of ZVCreateWindow, or
+// fixes their size again.
+//
+// `on` 1 makes the windows resizable, down to the picture's own size: the
+// picture then takes the largest whole factor of the window that fits,
+// centred on black (as at full screen), and the mouse's places follow it.
+// `on` 0 gives the windows their fixed size again, the picture at the
+// factor of ZVSetWindowScale. The choice holds for the windows open now
+// and for those made later. The program's surface 0 keeps its size either
+// way: only the picture's scale changes.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1.
+//
+// Thread: the library's (the program's main thread).
+//
+// See also: ZVSetWindowScale, ZVSetFullScreen
+ZV_EXPORT int32_t ZVSetWindowResizable(int32_t on);
+
+// Switches the library's window between full screen and a window while the
+// program runs.
+//
+// `on` 1 makes the window of ZVCreateWindow that the library shows in
+// cover its screen, the picture at the largest whole factor that fits,
+// centred on black; `on` 0 brings it back as a window of the factor of
+// ZVSetWindowScale, where it was. Surfaces keep their pixels: nothing is
+// lost. The players' own way is Alt+Enter (see ZVSetAltEnter).
+// ZELV_WINDOWED=1 in the environment does not stop it: that setting
+// only opens full-screen windows as windows.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1,
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the library is headless or
+// shows in a window that ZVCreateWindow did not make, or the window was
+// closed.
+//
+// Thread: the library's.
+//
+// See also: ZVIsFullScreen, ZVSetAltEnter, ZVSetWindowScale
+ZV_EXPORT int32_t ZVSetFullScreen(int32_t on);
+
+// Tells whether the library's window is full screen.
+//
+// Follows ZVInit's mode, ZVSetFullScreen and the player's Alt+Enter.
+//
+// Returns: 1 while the window of ZVCreateWindow that the library shows in
+// covers its screen, else 0 (also headless); ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVSetFullScreen
+ZV_EXPORT int32_t ZVIsFullScreen(void);
+
+// Lets Alt+Enter switch the windows of ZVCreateWindow between window and
+// full screen, or stops it.
+//
+// On at start (`on` 1): Alt+Enter in such a window switches it as
+// ZVSetFullScreen does, and the Enter key of that press is not told to the
+// program (Alt is). `on` 0 leaves Alt+Enter to the program as plain keys,
+// for a program that uses them itself or must not leave its mode.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1.
+//
+// Thread: the library's (the program's main thread).
+//
+// See also: ZVSetFullScreen
+ZV_EXPORT int32_t ZVSetAltEnter(int32_t on);
+
 // Events
 
 // Takes the oldest event of the windows of ZVCreateWindow, without waiting.
@@ -1091,9 +1203,16 @@ ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, i
 // command, SIGTERM and SIGINT (ZV_EVENT_QUIT), focus (ZV_EVENT_FOCUS_GAINED,
 // ZV_EVENT_FOCUS_LOST; on losing it every key still down goes up with its
 // event), and the window hidden or minimised and shown again
-// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore). One
-// queue serves every such window and keeps up to 1024 events, dropping newer
-// ones while full. A null `event` only asks.
+// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore), and
+// the mouse: the pointer moving over the window to another pixel of the
+// picture (ZV_EVENT_MOUSE_MOTION; a motion event still waiting when the
+// pointer moves again takes its new place instead of a second one), the left, right and middle buttons going
+// down and up (ZV_EVENT_BUTTON_DOWN, ZV_EVENT_BUTTON_UP with a ZV_BUTTON_*
+// in `button`) and the wheel (ZV_EVENT_WHEEL, whole notches in `wheel`),
+// each with the pointer's place in pixels of the picture in `x` and `y` and
+// the ZV_MOD_* bits held (see ZVGetMouseState for the place). One queue
+// serves every such window and keeps up to 1024 events, dropping newer ones
+// while full. A null `event` only asks.
 //
 // Returns: 1 when an event was taken into `event` (or, with a null `event`,
 // one waits), 0 when none waits.
@@ -1131,13 +1250,56 @@ ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms);
 // Thread: the library's.
 //
 // Example:
+//     ZVSetFrameRate(60);
 //     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
 //       draw();
 //       ZVUpdate(0);
 //     }
 //
-// See also: ZVQuitRequested, ZVPollEvent
+// See also: ZVQuitRequested, ZVPollEvent, ZVGetMouseState
 ZV_EXPORT int32_t ZVKeyDown(int32_t key);
+
+// Tells where the pointer is and which mouse buttons are down, as a frame
+// loop asks it.
+//
+// Puts the pointer's last place over a window of ZVCreateWindow into `x`
+// and `y` (either may be null), in pixels of the picture, surface 0:
+// through the window's whole factor and its black border, and on a screen
+// that the desktop scales through the screen's own pixels, so that the
+// pixel under the pointer is (x, y) at any size of the window. Over the
+// border the place lies outside the picture, 0 to width - 1 and 0 to
+// height - 1, and is not clamped: a program clamps it where it wants to,
+// and knows when the pointer left the picture. While a button is held the
+// place follows the pointer outside the window too. Before the pointer
+// first came over the window the place is (-1, -1). A button pressed and
+// let go again since the last call counts once, as ZVKeyDown counts a tap.
+// The state follows the events that ZVUpdate, ZVPollEvent, ZVWaitEvent and
+// ZVDelay run.
+//
+// Returns: the ZV_BUTTON_* bits of the buttons down (or clicked since the
+// last call), 0 for none.
+//
+// Thread: the library's.
+//
+// Example:
+//     int32_t x, y;
+//     if (ZVGetMouseState(&x, &y) & ZV_BUTTON_LEFT) paint(x, y);
+//
+// See also: ZVKeyDown, ZVPollEvent, ZVShowCursor
+ZV_EXPORT int32_t ZVGetMouseState(int32_t* x, int32_t* y);
+
+// Shows or hides the pointer over the windows of ZVCreateWindow.
+//
+// `show` 0 hides the pointer while it is over such a window (its events
+// still come), 1 shows it again; the choice holds for windows made later
+// too. A game that draws its own pointer hides the system's.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `show` other than 0 and 1.
+//
+// Thread: the library's.
+//
+// See also: ZVGetMouseState
+ZV_EXPORT int32_t ZVShowCursor(int32_t show);
 
 // Tells whether the program was asked to quit.
 //
@@ -1174,8 +1336,54 @@ ZV_EXPORT uint32_t ZVGetTicks(void);
 //
 // Thread: the library's (any, without a window).
 //
-// See also: ZVGetTicks
+// See also: ZVGetTicks, ZVSetFrameRate
 ZV_EXPORT int32_t ZVDelay(int32_t ms);
+
+// Tells the nanoseconds since the library was loaded, for timing within a
+// frame.
+//
+// From the same monotonic clock as ZVGetTicks (ZVGetTicks is this count
+// divided by 1,000,000), read to the nanosecond where the system can; a
+// 64-bit count does not wrap for 292 years. The difference of two readings
+// divided by 1e9 is the time between them in seconds. From Python's ctypes
+// set `restype` to `c_int64`.
+//
+// Returns: the count, 0 or more.
+//
+// Thread: any.
+//
+// See also: ZVGetTicks, ZVSetFrameRate
+ZV_EXPORT int64_t ZVGetTimeNs(void);
+
+// Sets the frame rate that ZVUpdate keeps, so that a main loop runs at a
+// steady pace without spinning.
+//
+// With a `rate` of 1 to 1000 frames a second, each ZVUpdate waits until
+// its frame is due before it shows it: frame k of a run falls k / `rate`
+// seconds after the first, to the nanosecond, so that 60 frames at 60 take
+// one second, not the 0.96 s of 16 ms steps. The wait sleeps, running the
+// window's events meanwhile as ZVDelay does, and costs no processor time.
+// A frame that comes more than one frame's time late (a stall, a slow
+// frame) shows at once and the count starts again from it: the frames
+// missed are not rushed out after it. A `rate` of 0, the setting at start,
+// waits for nothing. The setting holds for the process, through ZVEnd and
+// ZVInit; setting it again starts a new run. Turning it on neither needs
+// nor asks for the screen's refresh: a rate above the screen's shows some
+// frames never.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `rate` outside 0 to 1000.
+//
+// Thread: the library's.
+//
+// Example:
+//     ZVSetFrameRate(60);
+//     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+//       draw();
+//       ZVUpdate(0);  // returns when the frame's sixtieth of a second is due
+//     }
+//
+// See also: ZVUpdate, ZVGetTimeNs, ZVDelay
+ZV_EXPORT int32_t ZVSetFrameRate(int32_t rate);
 
 // Pictures from files
 

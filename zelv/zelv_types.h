@@ -57,8 +57,9 @@ _Static_assert(sizeof(ZVPaletteEntry) == 4, "ZVPaletteEntry is four bytes");
 // windows made by ZVCreateWindow. `type` says what happened (ZV_EVENT_*);
 // the fields that a type does not use are 0. A key event carries the key's
 // code (ZV_KEY_*, listed in zelv_keys(3)) and the modifiers held (ZV_MOD_*
-// bits, or-ed together). The reserved fields are 0 and may carry more in a
-// later version of the library, whose record keeps this size and layout.
+// bits, or-ed together); a mouse event the pointer's place in pixels of
+// the picture (`x`, `y`), the button (ZV_BUTTON_*) and the wheel's notches.
+// The record keeps this size and layout in later versions of the library.
 //
 // A frame loop takes every waiting event before it draws:
 //     ZVEvent event;
@@ -71,11 +72,19 @@ _Static_assert(sizeof(ZVPaletteEntry) == 4, "ZVPaletteEntry is four bytes");
 //
 // See also: ZVPollEvent, ZVWaitEvent, ZVKeyDown, ZVQuitRequested, zelv_keys
 typedef struct ZVEvent {
-  int32_t type;         // ZV_EVENT_*
-  int32_t key;          // the ZV_KEY_* code of a key event, else 0
-  int32_t repeat;       // 1 for a key-down event of a held key, repeated; else 0
-  int32_t modifiers;    // ZV_MOD_* held at a key event, else 0
-  int32_t reserved[4];  // 0; room for later fields
+  int32_t type;       // ZV_EVENT_*
+  int32_t key;        // the ZV_KEY_* code of a key event, else 0
+  int32_t repeat;     // 1 for a key-down event of a held key, repeated; else 0
+  int32_t modifiers;  // ZV_MOD_* held at a key or mouse event, else 0
+  // Mouse events: the pointer's place in pixels of the picture (surface
+  // 0), whatever the window's scale; over the black border around the
+  // picture it lies outside 0 to width - 1 (or height - 1), not clamped.
+  int32_t x, y;
+  // ZV_EVENT_BUTTON_DOWN and _UP: the ZV_BUTTON_* that went down or up;
+  // ZV_EVENT_MOUSE_MOTION and ZV_EVENT_WHEEL: the ZV_BUTTON_* bits held.
+  int32_t button;
+  // ZV_EVENT_WHEEL: whole notches turned, positive away from the user (up).
+  int32_t wheel;
 } ZVEvent;
 
 #ifdef __cplusplus
@@ -94,10 +103,23 @@ enum {
   ZV_EVENT_FOCUS_LOST = 5,
   ZV_EVENT_DISPLAY_LOST = 6,  // the window hidden or minimised
   ZV_EVENT_DISPLAY_RESTORED = 7,
+  ZV_EVENT_MOUSE_MOTION =
+      8,                     // the pointer moved to another picture pixel (anywhere, a button held)
+  ZV_EVENT_BUTTON_DOWN = 9,  // a mouse button went down over the window
+  ZV_EVENT_BUTTON_UP = 10,   // a mouse button went up, wherever the pointer is
+  ZV_EVENT_WHEEL = 11,       // the wheel turned by one or more notches over the window
 };
 
-// Modifier bits of a key event.
+// Modifier bits of a key or mouse event.
 enum { ZV_MOD_SHIFT = 1, ZV_MOD_CTRL = 2, ZV_MOD_ALT = 4 };
+
+// Mouse buttons, as bits: a button event's `button`, and ZVGetMouseState's
+// result and the `button` of motion and wheel events as their sum.
+enum {
+  ZV_BUTTON_LEFT = 1,    // the primary button
+  ZV_BUTTON_RIGHT = 2,   // the secondary button
+  ZV_BUTTON_MIDDLE = 4,  // the middle button, or a pressed wheel
+};
 
 // zelv_keys - the key codes of key events and ZVKeyDown
 //

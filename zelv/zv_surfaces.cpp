@@ -201,7 +201,10 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
     if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
     lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
                                     zv::WriteFrame, lib.get());
-    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "the window cannot take a display");
+    if (!lib->view) {
+      return zv::Fail(ZV_ERR_DISPLAY, zv::WithToolkitWords("the window cannot take a display"));
+    }
+    lib->window = window;
     lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));
