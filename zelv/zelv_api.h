@@ -1050,11 +1050,15 @@ ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
 // size. `mode` ZV_WINDOWED gives a window whose size follows the picture:
 // scaled by the largest whole factor that keeps it within three quarters of
 // the screen's free area, but at least as far as 640 wide or 480 high where
-// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more);
-// ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in the environment makes
-// it windowed). It starts the window system when nothing has; its events
-// run in ZVPollEvent, ZVWaitEvent, ZVDelay and ZVUpdate. The window's Close
-// command and SIGTERM or SIGINT do not close it: they ask (ZV_EVENT_QUIT).
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more),
+// unless ZVSetWindowScale chose another factor; ZVSetWindowResizable lets
+// the player size it. ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in
+// the environment makes it windowed); ZVSetFullScreen and Alt+Enter switch
+// while it shows. It starts the window system when nothing has, keeping
+// the window system's messages off stderr (see ZVGetError; ZELV_DEBUG=1
+// lets them through); its events run in ZVPollEvent, ZVWaitEvent, ZVDelay
+// and ZVUpdate. The window's Close command and SIGTERM or SIGINT do not
+// close it: they ask (ZV_EVENT_QUIT).
 //
 // Returns: the window's handle (positive), or ZV_ERR_BAD_ARGUMENT for
 // another `mode` or size, ZV_ERR_DISPLAY when there is no display to open
@@ -1064,7 +1068,7 @@ ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
 //
 // Thread: the program's main thread, which stays the library's.
 //
-// See also: ZVInitWindow, ZVDestroyWindow, ZVInit
+// See also: ZVInitWindow, ZVDestroyWindow, ZVInit, ZVSetWindowScale, ZVSetFullScreen
 ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width, int32_t height);
 
 // Closes a window that ZVCreateWindow made.

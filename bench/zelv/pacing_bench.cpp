@@ -5,9 +5,10 @@
 // process per frame (cpu_us_per_frame), the window system's threads
 // included. In a window of ZVInitWindow when a display answers (run it
 // under tools/with-xvfb, or with QT_QPA_PLATFORM=offscreen), else headless.
-// On a shared machine run the three interleaved and take medians:
-//     zelv_pacing_bench --benchmark_repetitions=5 \
-//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// On a shared machine run the three interleaved and take medians (each of
+// these options once): --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true
 // SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 #include <time.h>
