@@ -1,28 +1,28 @@
-/* A small game of paddle and bricks, drawn with the shapes alone: Left and
- * Right (or A and D) move the paddle, Space serves; Esc or the window's
- * Close quits. Until a key is pressed the paddle plays by itself.
+/* A small game of paddle and bricks, drawn with the shapes: the mouse, or
+ * Left and Right (A and D), moves the paddle; a click or Space serves; F11
+ * or Alt+Enter switches to full screen and back, and the window can be
+ * sized. Esc or the window's Close quits. Until the mouse or a key moves,
+ * the paddle plays by itself.
  *   cc bricks.c $(pkg-config --cflags --libs zelv) -o bricks && ./bricks
  * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <stdlib.h>
 #include <zelv/zelv_api.h>
 
-enum {
-  kWidth = 320, kHeight = 240,               /* the picture, scaled up by the window */
-  kCols = 10, kRows = 5,                     /* the wall of bricks */
-  kBrickW = 30, kBrickH = 10, kWallX = 10, kWallY = 30,
-  kPaddleW = 40, kPaddleH = 7, kPaddleY = 220, kPaddleStep = 4,
-  kBallR = 3, kOne = 16,                     /* positions in 1/16 pixel */
-  kBalls = 3
-};
+/* The picture, scaled up by the window; the wall of bricks; the paddle;
+   the ball, its places kept in 1/16 pixel. */
+enum { kWidth = 320, kHeight = 240 };
+enum { kCols = 10, kRows = 5, kBrickW = 30, kBrickH = 10, kWallX = 10, kWallY = 30 };
+enum { kPaddleW = 40, kPaddleH = 7, kPaddleY = 220, kPaddleStep = 4 };
+enum { kBallR = 3, kBalls = 3, kOne = 16 };
 
 struct Game {
   int bricks[kRows][kCols]; /* 1 while standing */
   int standing, score, balls;
-  int paddle;            /* its left edge */
-  int served;            /* 0: the ball waits on the paddle */
-  int x, y, vx, vy;      /* the ball's centre and speed, in 1/16 pixel */
-  int player;            /* a key was pressed: the paddle is the player's */
+  int paddle;       /* its left edge */
+  int served;       /* 0: the ball waits on the paddle */
+  int x, y, vx, vy; /* the ball's centre and speed, in 1/16 pixel */
+  int player;       /* 1: the keys move the paddle, 2: the mouse */
   int32_t row_colour[kRows], background, white, grey, yellow;
 };
 
@@ -58,7 +58,11 @@ static int Hit(struct Game* g, int px, int py) {
 
 static void Step(struct Game* g) {
   /* The paddle: the player's keys, or it follows the ball. */
-  if (g->player) {
+  if (g->player == 2) {
+    int32_t x;
+    ZVGetMouseState(&x, NULL); /* picture pixels, whatever the window's size */
+    g->paddle = x - kPaddleW / 2;
+  } else if (g->player == 1) {
     if (ZVKeyDown(ZV_KEY_LEFT) || ZVKeyDown(ZV_KEY_A)) g->paddle -= kPaddleStep;
     if (ZVKeyDown(ZV_KEY_RIGHT) || ZVKeyDown(ZV_KEY_D)) g->paddle += kPaddleStep;
   } else {
@@ -87,8 +91,8 @@ static void Step(struct Game* g) {
     g->vy = -g->vy;
   }
   /* The paddle sends the ball back, steeper towards its ends. */
-  if (g->vy > 0 && qy + kBallR >= kPaddleY && qy < kPaddleY + kPaddleH && qx >= g->paddle - kBallR &&
-      qx < g->paddle + kPaddleW + kBallR) {
+  if (g->vy > 0 && qy + kBallR >= kPaddleY && qy < kPaddleY + kPaddleH &&
+      qx >= g->paddle - kBallR && qx < g->paddle + kPaddleW + kBallR) {
     g->vy = -g->vy;
     g->vx = (qx - (g->paddle + kPaddleW / 2)) * 2;
   }
@@ -132,6 +136,7 @@ static void Draw(const struct Game* g) {
 }
 
 int main(void) {
+  ZVSetWindowResizable(1); /* the picture takes the largest whole factor */
   if (ZVInitWindow("Bricks", ZV_WINDOWED, kWidth, kHeight) < 0) {
     fprintf(stderr, "bricks: %s\n", ZVGetError());
     return 1;
@@ -152,20 +157,27 @@ int main(void) {
 
   /* Everything is drawn anew on surface 0 each frame, which is never lost:
      no ZVRestore is needed. */
-  uint32_t next = ZVGetTicks();
+  ZVShowCursor(0);    /* the paddle is the pointer */
+  ZVSetFrameRate(60); /* each ZVUpdate waits for its sixtieth of a second */
   while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
     ZVEvent event;
     while (ZVPollEvent(&event)) {
-      if (event.type != ZV_EVENT_KEY_DOWN || event.key == ZV_KEY_ESCAPE) continue;
-      g.player = 1;
-      if (event.key == ZV_KEY_SPACE && !g.served) Serve(&g);
+      if (event.type == ZV_EVENT_MOUSE_MOTION) {
+        g.player = 2;
+      } else if (event.type == ZV_EVENT_BUTTON_DOWN && event.button == ZV_BUTTON_LEFT) {
+        g.player = 2;
+        if (!g.served) Serve(&g);
+      } else if (event.type == ZV_EVENT_KEY_DOWN && event.key == ZV_KEY_F11) {
+        ZVSetFullScreen(!ZVIsFullScreen());
+      } else if (event.type == ZV_EVENT_KEY_DOWN && event.key != ZV_KEY_ESCAPE &&
+                 event.key != ZV_KEY_ALT && event.key != ZV_KEY_ENTER) {
+        g.player = 1;
+        if (event.key == ZV_KEY_SPACE && !g.served) Serve(&g);
+      }
     }
     Step(&g);
     Draw(&g);
     ZVUpdate(0);
-    next += 16; /* about 60 frames a second */
-    const int32_t wait = (int32_t)(next - ZVGetTicks());
-    if (wait > 0) ZVDelay(wait);
   }
   ZVEnd();
   return 0;

@@ -218,7 +218,8 @@
 // first.c (above); sprites.c, keyed sprites from a BMP file bouncing in a
 // window; palette.c, a fade and palette animation on a 320 x 240 picture;
 // effects.c, rotation, the two blends, a remap table and a line of UTF-8
-// text; bricks.c, a small game of paddle and bricks drawn with the shapes;
+// text; bricks.c, a small game of paddle and bricks: the shapes, the
+// mouse, a paced loop and a window the player sizes or makes full screen;
 // keyed_sprite.c, headless, checking what it drew. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.

@@ -87,7 +87,8 @@ xvfb=$SOURCE/tools/with-xvfb
 # (red, orange, yellow, lime, aqua; 28 x 8 pixels inside each brick's
 # joints, 896 on the screen; the paddle, playing by itself, knocks the
 # lower ones out first), the white paddle and score, and a grey line,
-# drawn with the shapes and text.
+# drawn with the shapes and text; in a resizable window, so at the size
+# the library chose.
 "$SHOT_CHECK" "$out/bricks.png" 0,0,640,480 000080">=200000" FF0000">=6000" FF9900">=6000" \
   FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
   fail "bricks' picture"
