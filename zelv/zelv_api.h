@@ -1211,13 +1211,14 @@ ZV_EXPORT int32_t ZVSetAltEnter(int32_t on);
 // (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore), and
 // the mouse: the pointer moving over the window to another pixel of the
 // picture (ZV_EVENT_MOUSE_MOTION; a motion event still waiting when the
-// pointer moves again takes its new place instead of a second one), the left, right and middle buttons going
-// down and up (ZV_EVENT_BUTTON_DOWN, ZV_EVENT_BUTTON_UP with a ZV_BUTTON_*
-// in `button`) and the wheel (ZV_EVENT_WHEEL, whole notches in `wheel`),
-// each with the pointer's place in pixels of the picture in `x` and `y` and
-// the ZV_MOD_* bits held (see ZVGetMouseState for the place). One queue
-// serves every such window and keeps up to 1024 events, dropping newer ones
-// while full. A null `event` only asks.
+// pointer moves again takes its new place instead of a second one), the
+// left, right and middle buttons going down and up (ZV_EVENT_BUTTON_DOWN,
+// ZV_EVENT_BUTTON_UP with a ZV_BUTTON_* in the field button) and the wheel
+// (ZV_EVENT_WHEEL, whole notches in the field wheel), each with the
+// pointer's place in pixels of the picture in the fields x and y and the
+// ZV_MOD_* bits held (see ZVGetMouseState for the place). One queue serves
+// every such window and keeps up to 1024 events, dropping newer ones while
+// full. A null `event` only asks.
 //
 // Returns: 1 when an event was taken into `event` (or, with a null `event`,
 // one waits), 0 when none waits.

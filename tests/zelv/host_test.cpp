@@ -263,6 +263,26 @@ TEST_F(HostTest, AForeignWindowIsRefusedWithAReasonAndNothingOnStderr) {
   EXPECT_EQ(h, 480);
 }
 
+// The library started the window system: Qt's warnings stay off stderr,
+// and the last one joins the detail of a window's failure.
+TEST_F(HostTest, TheWindowSystemsWarningsReachTheDetailNotStderr) {
+  if (std::getenv("ZELV_DEBUG")) GTEST_SKIP() << "ZELV_DEBUG=1 lets the warnings through";
+  if (QCoreApplication::instance()) GTEST_SKIP() << "the window system runs already";
+  const intptr_t window = ZVCreateWindow("warned", ZV_WINDOWED, 0, 0);
+  ASSERT_GT(window, 0) << ZVGetError();
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, window), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  testing::internal::CaptureStderr();
+  qWarning("a warning of the window system");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The window closed under the library: its next frame fails, and says
+  // what the window system said.
+  ASSERT_EQ(ZVDestroyWindow(window), ZV_OK);
+  EXPECT_EQ(ZVUpdate(0), ZV_ERR_DISPLAY);
+  EXPECT_NE(std::string(ZVGetError()).find("a warning of the window system"), std::string::npos)
+      << ZVGetError();
+}
+
 TEST_F(HostTest, WindowsAreClosedByTheirOwnerOnly) {
   const intptr_t window = ZVCreateWindow("mine", ZV_WINDOWED, 320, 200);
   ASSERT_GT(window, 0) << ZVGetError();
