@@ -23,7 +23,8 @@ int main(void) {
     fprintf(stderr, "palette: %s\n", ZVGetError());
     return 1;
   }
-  /* Rings about the centre, each index one colour of the cycle. */
+  /* Rings about the centre, each index one colour of the cycle, drawn once
+     on surface 0, which is never lost: no ZVRestore is needed. */
   int32_t pitch = 0;
   uint8_t* pixels = ZVGetSurfacePtr(0, NULL, NULL, &pitch);
   for (int y = 0; y < kHeight; ++y) {

@@ -25,8 +25,8 @@ int main(void) {
   int32_t w = 0, h = 0;
   const intptr_t bitmap = ZVLoadBitmap("ball.bmp", &w, &h);
   if (bitmap < 0 || ZVCreateSprite(kBall, bitmap, w, h) < 0) return Fail("no ball");
-  ZVFreeBitmap(bitmap);
-  ZVSetColorKey(kBall, ZVColorMatch(0xFF00FF)); /* magenta shows what lies below */
+  /* magenta shows what lies below */
+  ZVSetColorKey(kBall, ZVColorMatch(ZV_RGB(255, 0, 255)));
 
   struct Sprite s[kCount];
   srand(19);
@@ -36,7 +36,10 @@ int main(void) {
   }
   ZVSetFrameRate(60);
   while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
-    ZVClear(0, 0x663300, 0); /* dark blue */
+    /* The ball lives in video memory (the default): a minimised window
+       loses it, and the bitmap kept for that draws it again. */
+    if (ZVRestore() > 0) ZVCopyBitmap(kBall, bitmap);
+    ZVClear(0, ZV_RGB(0, 51, 102), 0); /* dark blue */
     for (int i = 0; i < kCount; ++i) {
       s[i].x += s[i].dx;
       s[i].y += s[i].dy;
@@ -46,6 +49,7 @@ int main(void) {
     }
     ZVUpdate(0); /* waits for the frame's time; also runs the window's events */
   }
+  ZVFreeBitmap(bitmap);
   ZVEnd();
   return 0;
 }

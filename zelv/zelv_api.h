@@ -3,7 +3,7 @@
 // libzelv draws 8-bit pictures in memory, a byte per pixel, and shows them
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
-// and rotation, and text. It opens the window itself and gives a program
+// and rotation, shapes, and text. It opens the window itself and gives a program
 // its keys, its time and its pictures from BMP files. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
@@ -31,8 +31,9 @@
 //
 // Where a routine takes a colour rather than an index, it is a colour value
 // 0x00BBGGRR: red in the low byte, then green, then blue (0x0000FF is red,
-// 0xFF00FF magenta); the top byte is ignored. The library turns it into the
-// index of the nearest palette entry (ZVColorMatch).
+// 0xFF00FF magenta); the top byte is ignored. ZV_RGB(r, g, b) makes one.
+// The library turns it into the index of the nearest palette entry
+// (ZVColorMatch); zelv_colors(3) tells which routines take which.
 //
 // The default palette (flags 0):
 //     0-15     the 16 system colours: black, maroon, green, olive, navy,
@@ -53,8 +54,18 @@
 // narrows it: left and top inclusive, right and bottom exclusive. Every blit
 // is cut to the destination's clip rectangle and to both surfaces' bounds
 // before a pixel moves, so any rectangle is safe to pass; a blit within one
-// surface behaves as if the source were copied first. ZVClear and
-// ZVFillMemory fill the whole surface, clip rectangle or not.
+// surface behaves as if the source were copied first. The shapes and text
+// are cut to it alike. ZVClear and ZVFillMemory fill the whole surface,
+// clip rectangle or not.
+//
+// SHAPES
+// ZVPutPixel and ZVGetPixel set and read one pixel; ZVDrawLine draws a
+// line, ZVDrawRect and ZVFillRect a rectangle's outline and the filled
+// rectangle, ZVDrawCircle and ZVFillCircle a circle's outline and the
+// filled circle, each in one palette index. Any int32_t coordinate and size
+// is safe: only the pixels inside the clip rectangle are drawn, and only
+// they cost time. The fills write whole rows at once, at about the speed of
+// writing the bytes.
 //
 // WINDOWS, EVENTS AND TIME
 // ZVInitWindow(title, mode, width, height) opens a window and starts the
@@ -69,9 +80,9 @@
 // ZVInit with window 0 gives a headless library: everything works and
 // nothing is shown, for tests and tools. The window's events run in
 // ZVUpdate, ZVPollEvent, ZVWaitEvent and ZVDelay: keys come as ZVEvent
-// records with ZV_KEY_* codes, the mouse as motion, ZV_BUTTON_* buttons and
-// wheel events with the pointer's place in pixels of the picture, whatever
-// the window's scale; ZVKeyDown tells whether a key is down,
+// records (ZVEvent(3)) with ZV_KEY_* codes (zelv_keys(3)), the mouse as
+// motion, ZV_BUTTON_* buttons and wheel events with the pointer's place in
+// pixels of the picture, whatever the window's scale; ZVKeyDown tells whether a key is down,
 // ZVGetMouseState where the pointer is and which buttons are down
 // (ZVShowCursor hides the pointer), and ZVQuitRequested whether the window's
 // Close (or SIGTERM) asked the program to end, so that
@@ -93,9 +104,14 @@
 // When the window is hidden or minimised and shown again, or the screen
 // changes, surfaces made in video memory (ZVSetMemoryMode, the default)
 // lose their pixels, as they would on a graphics card; colour keys, clip
-// rectangles and the palette stay. ZVRestore, called once per frame, says
-// how many were lost, so that the program draws them again. Surface 0 is
-// never lost.
+// rectangles and the palette stay. Surface 0 is never lost. A program that
+// keeps pictures on surfaces 1 to 255 calls ZVRestore once per frame,
+// before drawing: it says how many were lost, so that the program draws
+// them again (ZVCopyBitmap from the bitmap it kept, as sprites.c does).
+// One that makes them after ZVSetMemoryMode(ZV_MEMORY_SYSTEM) (first.c,
+// effects.c), draws them anew every frame, or draws on surface 0 only
+// (palette.c), never needs ZVRestore; nor does a headless one
+// (keyed_sprite.c), whose display is never lost.
 //
 // EFFECTS
 // Between ZVEffectPrepare(surface) and ZVEffectEnd, the effect blits draw on
@@ -169,9 +185,12 @@
 // - ZVInitWindow opens the window and starts the library in it; on failure
 //   (no display, say) ZVGetError says why, and ZVErrorString would name the
 //   code it returned.
+// - ZVSetMemoryMode(ZV_MEMORY_SYSTEM) keeps the surfaces made after it
+//   through a hidden or minimised window, so the loop needs no ZVRestore.
 // - ZVCreateSurface makes surface 1, 32 x 32, and ZVGetSurfacePtr gives its
 //   pixels to paint directly, a row every `pitch` bytes; ZVColorMatch finds
-//   the palette index nearest to red in the default palette.
+//   the palette index nearest to red, the colour value ZV_RGB(255, 0, 0),
+//   in the default palette.
 // - ZVSetColorKey makes index 0 the sprite's transparent colour: its hole.
 // - Each frame, ZVClear fills the back buffer, surface 0, with the index
 //   nearest to green; ZVBitBlt with flags 0 copies the sprite onto it,
@@ -209,7 +228,9 @@
 // first.c (above); sprites.c, keyed sprites from a BMP file bouncing in a
 // window; palette.c, a fade and palette animation on a 320 x 240 picture;
 // effects.c, rotation, the two blends, a remap table and a line of UTF-8
-// text; keyed_sprite.c, headless, checking what it drew. The demo
+// text; bricks.c, a small game of paddle and bricks: the shapes, the
+// mouse, a paced loop and a window the player sizes or makes full screen;
+// keyed_sprite.c, headless, checking what it drew. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
 // SPDX-License-Identifier: Zlib
@@ -337,15 +358,19 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
 // table, or each pixel's colour for 32-bit bitmaps) becomes the nearest
 // entry of the palette in force; an 8-bit bitmap's colour that equals the
 // palette entry of the same index keeps its index, so pictures made for
-// the palette stay as they are. `bitmap` is a bitmap handle of the Zelvane
-// platform layer (8 or 32 bits per pixel). On failure an existing surface of
-// that number stays as it was.
+// the palette stay as they are. `bitmap` is a bitmap of ZVLoadBitmap or
+// another handle of the Zelvane platform layer; every picture ZVLoadBitmap
+// reads can be used, whatever its depth (1, 4, 8, 16, 24 or 32 bits a
+// pixel): 4- and 8-bit ones keep their colour tables and are matched by
+// index as above, the others are matched pixel by pixel. On failure an
+// existing surface of that number stays as it was.
 //
 // Returns: 0, or the results of ZVCreateSurface, or ZV_ERR_BAD_BITMAP when
-// `bitmap` is no live bitmap or has another depth.
+// `bitmap` is no live bitmap.
 //
 // Cost: a search of the 256 palette entries for each colour: at most 256
-// searches for an 8-bit bitmap, one per distinct colour of a 32-bit one.
+// searches for a bitmap with a colour table, one per distinct colour of
+// the others.
 //
 // Thread: the library's.
 //
@@ -456,6 +481,129 @@ ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag);
 //
 // See also: ZVClear
 ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index);
+
+// Shapes
+
+// Sets one pixel to a palette index.
+//
+// Sets pixel (`x`, `y`) of surface `surface` to `index` (0 to 255), when it
+// lies inside the surface's clip rectangle; elsewhere nothing is drawn.
+//
+// Returns: 0 (also when the pixel is clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for an
+// `index` outside 0 to 255 (ZVGetError then names it).
+//
+// Cost: a call per pixel; ZVGetSurfacePtr writes many pixels faster.
+//
+// Thread: the library's.
+//
+// See also: ZVGetPixel, ZVFillRect, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVPutPixel(int32_t surface, int32_t x, int32_t y, int32_t index);
+
+// Tells the palette index of one pixel.
+//
+// Reads pixel (`x`, `y`) of surface `surface`, anywhere in the surface:
+// the clip rectangle limits drawing, not reading.
+//
+// Returns: the index, 0 to 255, or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a pixel outside the surface
+// (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVPutPixel, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVGetPixel(int32_t surface, int32_t x, int32_t y);
+
+// Draws a line one pixel wide in a palette index, both ends included.
+//
+// Draws the line from (`x1`, `y1`) to (`x2`, `y2`) on surface `surface` in
+// `index` (0 to 255), as Bresenham's algorithm draws it: one pixel for each
+// column (or each row, where the line is steeper than 45 degrees), the one
+// nearest the ideal line, a tie going to the pixel nearer the start. Equal
+// ends draw one pixel. Clipped to the clip rectangle; the pixels that show
+// are those of the whole line, however far off the surface its ends lie
+// (any int32_t coordinates), and only they cost time.
+//
+// Returns: 0 (also when the line is clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for an
+// `index` outside 0 to 255 (ZVGetError then names it).
+//
+// Thread: the library's.
+//
+// See also: ZVDrawRect, ZVPutPixel
+ZV_EXPORT int32_t ZVDrawLine(int32_t surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                             int32_t index);
+
+// Draws the outline of a rectangle in a palette index.
+//
+// Draws the border, one pixel wide, of the `w` x `h` rectangle whose
+// top-left pixel is (`x`, `y`) on surface `surface` in `index` (0 to 255):
+// the pixels of ZVFillRect's rectangle that lie on its first or last row or
+// column. A width or height of 1 draws a line, 0 nothing. Clipped to the
+// clip rectangle.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative size or an `index`
+// outside 0 to 255 (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVFillRect, ZVDrawLine
+ZV_EXPORT int32_t ZVDrawRect(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
+                             int32_t index);
+
+// Fills a rectangle with a palette index.
+//
+// Fills the `w` x `h` rectangle whose top-left pixel is (`x`, `y`) on
+// surface `surface` with `index` (0 to 255), cut to the clip rectangle; a
+// zero size fills nothing. Any int32_t position and size is safe.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative size or an `index`
+// outside 0 to 255 (ZVGetError then says which).
+//
+// Cost: a memset per row, about that of writing the bytes.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawRect, ZVFillMemory, ZVFillCircle
+ZV_EXPORT int32_t ZVFillRect(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
+                             int32_t index);
+
+// Draws the outline of a circle in a palette index.
+//
+// Draws the circle of radius `radius` about the pixel (`x`, `y`) on surface
+// `surface` in `index` (0 to 255), one pixel wide and without gaps, as the
+// midpoint algorithm draws it: 2 `radius` + 1 pixels across, radius 0 a
+// single pixel. Clipped to the clip rectangle; only the rows that show cost
+// time, whatever the radius.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative `radius` or an
+// `index` outside 0 to 255 (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVFillCircle, ZVDrawRect
+ZV_EXPORT int32_t ZVDrawCircle(int32_t surface, int32_t x, int32_t y, int32_t radius,
+                               int32_t index);
+
+// Fills a circle with a palette index.
+//
+// Fills the circle that ZVDrawCircle outlines with the same `surface`, `x`,
+// `y` and `radius`, outline included, with `index` (0 to 255): each row
+// from the outline's leftmost pixel to its rightmost. Clipped to the clip
+// rectangle.
+//
+// Returns: as ZVDrawCircle.
+//
+// Cost: a memset per row.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawCircle, ZVFillRect
+ZV_EXPORT int32_t ZVFillCircle(int32_t surface, int32_t x, int32_t y, int32_t radius,
+                               int32_t index);
 
 // The palette
 
@@ -786,7 +934,11 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag);
 // all but surface 0, is cleared to index 0. ZVRestore then returns how many
 // were lost, each once however often (one made again since does not count),
 // and 0 until the next loss; draw them again (ZVCopyBitmap). Keys, clip
-// rectangles and the palette stay. Call it once per frame, before drawing.
+// rectangles and the palette stay. Call it once per frame, before drawing,
+// when surfaces made in ZV_MEMORY_VIDEO hold pictures drawn once; a
+// program whose surfaces are made in ZV_MEMORY_SYSTEM, are drawn anew each
+// frame, or that draws on surface 0 only, has nothing to restore and need
+// not call it (see zelv(3), PRESENTING AND LOST SURFACES).
 //
 // Returns: the number of surfaces lost, 0 or more, or
 // ZV_ERR_NOT_INITIALISED.
@@ -1297,7 +1449,9 @@ ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
 //
 // Returns: the width of the line in pixels (drawn or clipped away), or
 // ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a null
-// `text`, an `index` or `size` out of range, or when no face can be opened.
+// `text`, an `index` or `size` out of range, or when no face can be opened;
+// ZVGetError then says which. An `index` is no colour value: ZVColorMatch
+// gives the index nearest to one.
 //
 // Thread: the library's.
 //
@@ -1342,8 +1496,9 @@ ZV_EXPORT const char* ZVErrorString(int32_t code);
 // The detail stays until the next such failure on the thread or
 // ZVClearError; a success does not clear it, so read it right after the
 // failing call. ZVInit, the window and event routines, ZVSetPalette,
-// ZVLoadBitmap, the text routines and the routines that make surfaces leave
-// one; a plain bad argument or handle leaves none.
+// ZVLoadBitmap, the text routines, the shapes and the routines that make
+// surfaces leave one ("index 16777215 is no palette index (0 to 255); ...");
+// a plain bad argument or handle elsewhere leaves none.
 //
 // Returns: the detail (UTF-8), "" when there is none; valid until the next
 // call of a library routine on the same thread.

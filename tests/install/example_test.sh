@@ -2,8 +2,9 @@
 # The example programs built against the installed tree that install_test.sh
 # left in WORK/prefix, through pkg-config or through CMake (and installed
 # with CMake to a prefix of their own), then run from their folder:
-# keyed_sprite headless; first (zelv(3)'s), sprites, palette and effects
-# under a virtual X server, each ended with Esc and its screenshot checked.
+# keyed_sprite headless; first (zelv(3)'s), sprites, palette, effects and
+# bricks under a virtual X server, each ended with Esc and its screenshot
+# checked.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -14,7 +15,7 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c bricks.c ball.bmp CMakeLists.txt; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -25,7 +26,7 @@ pkg-config)
   # keyed_sprite also draws with the GDI-like text routines of libzgdi.so.
   private=$(pkg-config --variable=privatedir zelv)
   gdi="-L$private -Wl,-rpath,$private -lzgdi"
-  for p in first sprites palette effects keyed_sprite; do
+  for p in first sprites palette effects keyed_sprite bricks; do
     # shellcheck disable=SC2086
     cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm $gdi -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
@@ -79,4 +80,17 @@ xvfb=$SOURCE/tools/with-xvfb
 # Green and navy stripes, white and yellow text, and the blends' own colours.
 "$SHOT_CHECK" "$out/effects.png" 0,0,640,480 008000">=100000" 000080">=100000" FFFFFF">=300" \
   FFFF00">=50" colours">=20" || fail "effects' picture"
+
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./bricks Bricks "$out/bricks.png" "$XSHOT" ||
+  fail "bricks"
+# 320 x 240 scaled twice: a navy field, a wall of five rows of ten bricks
+# (red, orange, yellow, lime, aqua; 28 x 8 pixels inside each brick's
+# joints, 896 on the screen; the paddle, playing by itself, knocks the
+# lower ones out first), the white paddle and score, and a grey line,
+# drawn with the shapes and text; in a resizable window, so at the size
+# the library chose.
+"$SHOT_CHECK" "$out/bricks.png" 0,0,640,480 000080">=200000" FF0000">=6000" FF9900">=6000" \
+  FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
+  fail "bricks' picture"
+"$SHOT_CHECK" "$out/bricks.png" 640,0,384,768 000000">=294912" || fail "around bricks' window"
 echo PASS
