@@ -212,14 +212,14 @@
 // otherwise the highest that the CPU runs: plain runs the plain loops, one
 // pixel at a time; sse2 the 16-byte vectors of every x86-64; avx2 adds
 // AVX2; avx512 AVX-512 BW, VL and F; vbmi AVX-512 VBMI. A level above what
-// the CPU has means the best it has; a value that names none is ignored,
-// with a line on standard error. The pixels are the same at every level.
+// the CPU has means the best it has; a value that names none is ignored
+// (told on standard error under ZELV_DEBUG=1). The pixels are the same at every level.
 // ZELV_PLAIN_PIXELS=1 means plain, whatever ZELV_CPU says; for bug
 // reports. ZELV_PRESENT_STORES=plain or stream makes the present write the
 // image with plain stores, or with streaming stores past the caches;
 // otherwise the library times both over the first frames of each picture
-// size and scale and keeps the faster (another value is ignored, with a
-// line on standard error). ZELV_NO_SHM=1 keeps the X11 output off shared
+// size and scale and keeps the faster (another value is ignored, told on
+// standard error under ZELV_DEBUG=1). ZELV_NO_SHM=1 keeps the X11 output off shared
 // memory, as with a remote X server.
 //
 // EXAMPLES

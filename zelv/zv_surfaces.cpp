@@ -115,15 +115,22 @@ void UseCpuLevel(Library& lib, CpuLevel level) {
   lib.stores = StoreChooser(lib.stores.Forced());
 }
 
+// A library prints nothing its caller did not ask for: a switch with a
+// value that names nothing is told on stderr only under ZELV_DEBUG=1.
+static void TellIgnoredSwitch(const std::string& warning) {
+  if (!warning.empty() && pf::EnvOn("ZELV_DEBUG"))
+    std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+}
+
 void UseSwitches(Library& lib) {
   std::string warning;
   const std::optional<Stores> forced =
       StoresFromSwitch(std::getenv("ZELV_PRESENT_STORES"), warning);
-  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  TellIgnoredSwitch(warning);
   lib.stores = StoreChooser(forced);
   const CpuLevel level =
       LevelFromSwitches(std::getenv("ZELV_CPU"), pf::EnvOn("ZELV_PLAIN_PIXELS"), warning);
-  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  TellIgnoredSwitch(warning);
   UseCpuLevel(lib, level);
 }
 
