@@ -16,8 +16,12 @@
 // the picture size of a window made by ZVCreateWindow), made by ZVInit,
 // presented by ZVUpdate, never deleted. Surfaces 1 to 255 are yours:
 // ZVCreateSurface makes an empty one, ZVCreateSprite one from a bitmap
-// (ZVLoadBitmap reads one from a BMP file), ZVDuplicateSurface a copy; each
-// side 1 to 16384 pixels, at most 1 GiB of pixels for all of them together. Making a surface that
+// (ZVLoadBitmap reads one from a BMP or PNG file), ZVDuplicateSurface a
+// copy; each side 1 to ZV_MAX_SIDE (16384) pixels, the limit of the pictures
+// ZVLoadBitmap reads too, at most 1 GiB of pixels for all of them together.
+// A picture's own palette becomes the palette in force with
+// ZVUseBitmapPalette, after which its indices stay as they are;
+// ZVSaveSurface writes a surface as BMP or PNG. Making a surface that
 // exists replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the width
 // (ZVGetSurfacePtr tells both).
 //
@@ -225,6 +229,16 @@ enum {
 enum {
   ZV_WINDOWED = 1,    // the picture in a client area of its size (or a whole multiple)
   ZV_FULLSCREEN = 2,  // the window covers the screen; the picture scaled by a whole factor
+};
+
+// The largest side of a surface, in pixels, and of a picture that
+// ZVLoadBitmap reads: one limit for both.
+#define ZV_MAX_SIDE 16384
+
+// File formats of ZVSaveSurface.
+enum {
+  ZV_PICTURE_BMP = 1,  // uncompressed 8-bit BMP with a colour table of 256 entries
+  ZV_PICTURE_PNG = 2,  // 8-bit indexed PNG with a palette of 256 entries
 };
 
 // Memory modes of ZVSetMemoryMode.
@@ -1028,21 +1042,44 @@ ZV_EXPORT int32_t ZVDelay(int32_t ms);
 
 // Pictures from files
 
-// Reads a BMP file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
+// Reads a BMP or PNG file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
 //
 // `path` (UTF-8; relative to the current folder, as fopen takes it) names an
-// ordinary file holding a BMP picture that the platform's reader takes (1,
-// 4, 8, 16, 24 or 32 bits a pixel, compressed or not). Fills whichever of
-// `width` and `height` is not null with the picture's size. Needs no ZVInit.
+// ordinary file holding a BMP or PNG picture, told by its first bytes, of
+// at most ZV_MAX_SIDE (16384) pixels a side. Fills whichever of `width` and
+// `height` is not null with the picture's size. Needs no ZVInit.
+//
+// Pictures of 8 bits a pixel or fewer (BMP of 1, 2, 4 or 8 bits, plain or
+// run-length; indexed PNG of 1, 2, 4 or 8 bits; grey PNG of 8 bits or fewer,
+// its levels as indices) are held as indices with their colour table, which
+// ZVGetBitmapPalette gives and ZVUseBitmapPalette makes the palette in
+// force; other pictures as colours, four bytes a pixel. BMP is read with
+// any of its info headers (12, 40, 52, 56, 108 or 124 bytes, and OS/2 2.x
+// headers of any length), any bit-field masks (each channel widened to 8
+// bits by repeating its bits), colour tables of any length, and 16, 24, 32
+// and 64-bit pixels; a BMP holding a JPEG or PNG picture, Huffman or 24-bit
+// run-length compression is refused. PNG is read in every colour type and
+// depth, interlaced or not; an indexed or grey picture's fully transparent
+// colour is reported by ZVGetBitmapPalette, and a fully transparent pixel of
+// any other picture takes the colour key of the surface it is copied into
+// (ZVCopyBitmap on a surface with a key; otherwise its colour).
+//
+// Only the headers, the colour table and the pixel data the headers
+// describe are read: bytes after them are never read, and pixel data that
+// ends early reads as index 0 (a file at least half there) or is refused.
 //
 // Returns: a bitmap handle (positive), or ZV_ERR_BAD_FILE when the file
 // cannot be read or holds no such picture (ZVGetError then says which and
-// why: "ball.bmp: No such file or directory"), ZV_ERR_BAD_ARGUMENT for a
-// null `path`.
+// why: "ball.bmp: No such file or directory", "big.png: PNG of 20000 x 20
+// pixels, more than the largest surface (16384 x 16384)"),
+// ZV_ERR_BAD_ARGUMENT for a null `path`.
+//
+// Cost: the picture's pixels once, with a few rows more while reading: one
+// byte a pixel for pictures of 8 bits or fewer, four for the others.
 //
 // Thread: any.
 //
-// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap
+// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap, ZVGetBitmapPalette
 ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height);
 
 // Frees a bitmap that ZVLoadBitmap read.
@@ -1055,6 +1092,70 @@ ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* heigh
 //
 // See also: ZVLoadBitmap
 ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
+
+// Pictures' palettes and saving
+
+// Gives a loaded picture's own colour table.
+//
+// Fills `entries` (256 of them, or null to ask only) with the colours of
+// `bitmap`'s own table, flags 0, and the entries past that table with black,
+// as ZVCreateSprite sees them; stores in `key` (unless it is null) the index
+// of the picture's first fully transparent colour (a PNG's transparency),
+// or -1. Needs no ZVInit.
+//
+// Returns: the number of the picture's own colours (1 to 256), 0 for a
+// picture held as colours (deeper than 8 bits), which has no table
+// (`entries` and `key` are then left alone), or ZV_ERR_BAD_BITMAP when
+// `bitmap` is no live bitmap.
+//
+// Thread: any.
+//
+// See also: ZVUseBitmapPalette, ZVLoadBitmap
+ZV_EXPORT int32_t ZVGetBitmapPalette(intptr_t bitmap, ZVPaletteEntry* entries, int32_t* key);
+
+// Makes a loaded picture's colours the palette in force.
+//
+// Sets the palette's entries 0 and on from `bitmap`'s own colour table
+// (flags 0); entries past the table stay. Each colour then equals the
+// palette entry of its own index, so ZVCreateSprite and ZVCopyBitmap keep
+// the picture's indices as they are, its transparent colour's index
+// included (ZVGetBitmapPalette tells it; ZVSetColorKey makes it the key).
+// The change shows as ZVSetPaletteEntries's does.
+//
+// Returns: the number of entries set (1 to 256), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_BITMAP when `bitmap` is no live bitmap or is held as colours
+// (no table).
+//
+// Thread: the library's.
+//
+// See also: ZVGetBitmapPalette, ZVSetPaletteEntries, ZVCreateSprite
+ZV_EXPORT int32_t ZVUseBitmapPalette(intptr_t bitmap);
+
+// Writes a surface to a picture file with the palette in force.
+//
+// Writes all of surface `surface` (0 to 255), its indices as they are, with
+// the 256 entries of the palette in force as its colours, to the file at
+// `path` (UTF-8; relative to the current folder) in `format`:
+// ZV_PICTURE_BMP (an uncompressed 8-bit BMP) or ZV_PICTURE_PNG (an 8-bit
+// indexed PNG, the surface's colour key, where it has one, written as its
+// one fully transparent colour). ZVLoadBitmap reads either back to the same
+// indices and colours. The file is replaced whole, as a plain write by the
+// caller could: either the old or the new file is under the name, never a
+// part; an existing file keeps its mode, a new one gets 0666 less the umask.
+// Surface 0 gives a screenshot of the frame being drawn.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_ARGUMENT for a null `path` or another `format`,
+// ZV_ERR_BAD_FILE when the file cannot be written (ZVGetError says why),
+// ZV_ERR_NO_MEMORY.
+//
+// Cost: the file's bytes once in memory, and for ZV_PICTURE_PNG the
+// compression.
+//
+// Thread: the library's.
+//
+// See also: ZVLoadBitmap, ZVUseBitmapPalette
+ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t format);
 
 // Text
 
