@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -75,13 +76,14 @@ Bytes MakeBmp(const BmpLayout& l) {
     info.resize(info.size() + entry);
     Le(info, info.size() - entry, c, 3);
   }
-  Bytes b(14, 0);
+  Bytes b(14 + info.size() + l.rows.size(), 0);
   b[0] = 'B';
   b[1] = 'M';
-  Le(b, 2, static_cast<uint32_t>(14 + info.size() + l.rows.size()), 4);
+  Le(b, 2, static_cast<uint32_t>(b.size()), 4);
   Le(b, 10, static_cast<uint32_t>(14 + info.size()), 4);
-  b.insert(b.end(), info.begin(), info.end());
-  b.insert(b.end(), l.rows.begin(), l.rows.end());
+  std::copy(info.begin(), info.end(), b.begin() + 14);
+  std::copy(l.rows.begin(), l.rows.end(),
+            b.begin() + 14 + static_cast<std::ptrdiff_t>(info.size()));
   return b;
 }
 
