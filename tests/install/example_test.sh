@@ -2,8 +2,9 @@
 # The example programs built against the installed tree that install_test.sh
 # left in WORK/prefix, through pkg-config or through CMake (and installed
 # with CMake to a prefix of their own), then run from their folder:
-# keyed_sprite headless; first (zelv(3)'s), sprites, palette and effects
-# under a virtual X server, each ended with Esc and its screenshot checked.
+# keyed_sprite headless; first (zelv(3)'s), sprites, palette, effects and
+# picture under a virtual X server, each ended with Esc and its screenshot
+# checked (picture also saves its own on S, which is checked too).
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -14,7 +15,8 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c picture.c ball.bmp ball.png \
+  CMakeLists.txt; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -25,12 +27,12 @@ pkg-config)
   # keyed_sprite also draws with the GDI-like text routines of libzgdi.so.
   private=$(pkg-config --variable=privatedir zelv)
   gdi="-L$private -Wl,-rpath,$private -lzgdi"
-  for p in first sprites palette effects keyed_sprite; do
+  for p in first sprites palette effects keyed_sprite picture; do
     # shellcheck disable=SC2086
     cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm $gdi -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
   done
-  cp "$examples/ball.bmp" "$out/" || exit 1
+  cp "$examples/ball.bmp" "$examples/ball.png" "$out/" || exit 1
   ;;
 cmake)
   # The installed project as a user would take it: copied, built, installed.
@@ -79,4 +81,15 @@ xvfb=$SOURCE/tools/with-xvfb
 # Green and navy stripes, white and yellow text, and the blends' own colours.
 "$SHOT_CHECK" "$out/effects.png" 0,0,640,480 008000">=100000" 000080">=100000" FFFFFF">=300" \
   FFFF00">=50" colours">=20" || fail "effects' picture"
+
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./picture Picture "$out/picture.png" "$XSHOT" s ||
+  fail "picture"
+# 48 balls from the PNG through its own palette, keyed, on dark blue; the
+# program's own screenshot (S) is the same 640 x 480 frame, in PNG and BMP.
+"$SHOT_CHECK" "$out/picture.png" 0,0,640,480 003366">=100000" FF6600">=2000" ||
+  fail "picture's picture"
+for saved in screenshot.png screenshot.bmp; do
+  "$SHOT_CHECK" "$run/$saved" 0,0,640,480 003366">=100000" FF6600">=2000" FF00FF"<=0" ||
+    fail "picture's $saved"
+done
 echo PASS
