@@ -113,6 +113,15 @@ bool ReadPng(ByteSource& in, Picture* out, std::string* why) {
       if (clear) p.transparent = static_cast<int32_t>(v);
     }
   }
+  // Deflate makes at most 1032 bytes of 1: a file far too short for the
+  // pixels its header claims is refused before they are allocated.
+  std::size_t stored = 0;
+  if (const int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &stored))
+    return Refuse(why, Said(e));
+  if (stored / 1032 > in.Size()) {
+    return Refuse(why, "PNG of " + std::to_string(in.Size()) + " bytes claiming " +
+                           std::to_string(p.width) + " x " + std::to_string(p.height) + " pixels");
+  }
   const bool to_indices = indexed || grey;
   const int fmt = to_indices ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
   std::size_t length = 0;

@@ -435,12 +435,21 @@ TEST(PngTest, EveryColourTypeAndDepthInterlacedOrNot) {
   cut.resize(good.size() - 20);
   PngPicture wide = small;
   wide.width = 16385, wide.samples.assign(2 * 16385, 0);
+  // 16384 x 16384 RGBA (1 GiB decoded) from a file of a few hundred bytes.
+  Bytes bomb = good;
+  for (int i = 0; i < 2; ++i) {
+    bomb[16 + 4 * i] = 0, bomb[17 + 4 * i] = 0, bomb[18 + 4 * i] = 0x40, bomb[19 + 4 * i] = 0;
+  }
+  bomb[25] = 6;  // RGBA
+  const uint32_t crc = test_support::png_detail::Crc(bomb.data() + 12, 17) ^ 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) bomb[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   PngPicture no_palette = small;
   no_palette.plte.clear();
   const FileCase refusals[] = {
       {"a flipped bit", bad_crc, {0, {}, {}, "bad PNG file"}},
       {"cut short", cut, {0, {}, {}, "PNG"}},
       {"16385 wide", MakePng(wide), {0, {}, {}, "largest surface (16384 x 16384)"}},
+      {"a few bytes claiming 16384 x 16384", bomb, {0, {}, {}, "claiming 16384 x 16384 pixels"}},
       {"indexed without a palette", MakePng(no_palette), {0, {}, {}, "bad PNG file"}},
       {"neither", Bytes{'G', 'I', 'F', '8', '9', 'a'}, {0, {}, {}, "neither a BMP nor a PNG"}},
   };
