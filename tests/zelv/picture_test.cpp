@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,54 @@ TEST_F(PicturePaletteTest, FullyTransparentPixelsTakeTheSurfacesKey) {
   ASSERT_EQ(ZVCopyBitmap(1, h), ZV_OK);
   EXPECT_EQ(zelv_test::Pixels(1), (std::vector<uint8_t>{9, 77, 10}));
   pf::DeleteBitmap(h);
+}
+
+using PngFuzzTest = zelv_test::Headless;
+
+// Mangled PNGs whose chunk checksums still hold, so that the damage reaches
+// the header's fields and the compressed pixels: a picture or a refusal,
+// and the library's copies stay inside the bitmap and the surface.
+TEST_F(PngFuzzTest, MangledPicturesWithSoundChecksumsNeverCrash) {
+  PngPicture p;
+  p.width = 7, p.height = 5, p.depth = 4, p.interlaced = true;
+  for (int i = 0; i < 16; ++i) p.plte.insert(p.plte.end(), {uint8_t(i), uint8_t(i * 9), 40});
+  p.trns = {0, 255, 128};
+  for (int i = 0; i < 35; ++i) p.samples.push_back(static_cast<uint16_t>(i % 16));
+  const Bytes good = MakePng(p);
+  std::mt19937 rng(26);
+  int loaded = 0;
+  for (int round = 0; round < 600; ++round) {
+    Bytes bytes = good;
+    const int changes = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < changes; ++i) {
+      const std::size_t at = 8 + rng() % (bytes.size() - 8);
+      bytes[at] = static_cast<uint8_t>(rng());
+    }
+    // Each chunk's checksum made to fit its (changed) bytes again.
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+      const uint32_t n = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                         uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+      if (n > bytes.size() - at - 12) break;
+      const uint32_t crc =
+          test_support::png_detail::Crc(bytes.data() + at + 4, n + 4) ^ 0xFFFFFFFFu;
+      for (int i = 0; i < 4; ++i) bytes[at + 8 + n + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+      at += 12 + n;
+    }
+    std::string why;
+    const pf::Handle h = pf::LoadBitmapFromMemory(bytes.data(), bytes.size(), &why);
+    if (!h) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    ++loaded;
+    const int32_t made = ZVCreateSprite(1, h, 9, 4);
+    EXPECT_TRUE(made == ZV_OK || made == ZV_ERR_NO_MEMORY) << made;
+    ASSERT_EQ(ZVCreateSurface(2, 3, 11), ZV_OK);
+    ASSERT_EQ(ZVSetColorKey(2, 5), ZV_OK);
+    EXPECT_EQ(ZVCopyBitmap(2, h), ZV_OK);
+    pf::DeleteBitmap(h);
+  }
+  EXPECT_GT(loaded, 0);
 }
 
 using PictureSaveTest = zelv_test::Headless;
