@@ -344,8 +344,9 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
 //
 // Copies the part of `bitmap` that overlaps surface `surface` (0 to 255),
 // from the top-left corner, each colour matched as ZVCreateSprite does; the
-// surface's other pixels stay. Used to draw a lost surface again (see
-// ZVRestore).
+// surface's other pixels stay. A fully transparent pixel of a bitmap held as
+// colours (a PNG with alpha, say) takes the surface's colour key where it
+// has one. Used to draw a lost surface again (see ZVRestore).
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
 // ZV_ERR_BAD_BITMAP.
