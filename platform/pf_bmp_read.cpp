@@ -127,21 +127,27 @@ const uint8_t* LinearToSrgb() {
   return table;
 }
 
+// Indices of `kBits` packed from each byte's high bits, one byte each.
+template <int kBits>
+void UnpackRow(const uint8_t* in, uint8_t* out, int32_t width) {
+  constexpr int kPerByte = 8 / kBits;
+  constexpr unsigned kMask = (1u << kBits) - 1;
+  for (int32_t x = 0; x < width; ++x) {
+    const int shift = 8 - kBits * (x % kPerByte + 1);
+    out[x] = static_cast<uint8_t>((in[x / kPerByte] >> shift) & kMask);
+  }
+}
+
 // The rows as stored: indices for 8 bits or fewer, colours otherwise.
 void DecodeRow(const Layout& l, const uint8_t* in, uint8_t* out) {
   const int32_t w = l.width;
   switch (l.bits) {
     case 1:
+      return UnpackRow<1>(in, out, w);
     case 2:
-    case 4: {
-      const int per_byte = 8 / l.bits;
-      const uint8_t mask = static_cast<uint8_t>((1u << l.bits) - 1);
-      for (int32_t x = 0; x < w; ++x) {
-        const int shift = 8 - l.bits * (x % per_byte + 1);
-        out[x] = static_cast<uint8_t>((in[x / per_byte] >> shift) & mask);
-      }
-      return;
-    }
+      return UnpackRow<2>(in, out, w);
+    case 4:
+      return UnpackRow<4>(in, out, w);
     case 8:
       std::memcpy(out, in, static_cast<std::size_t>(w));
       return;

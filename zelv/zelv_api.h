@@ -4,7 +4,7 @@
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
 // and rotation, and text. It opens the window itself and gives a program
-// its keys, its time and its pictures from BMP files. Include <zelv/zelv_api.h> and build with
+// its keys, its time and its pictures from BMP and PNG files. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
 // made, as this one is, from the comments beside its declaration in the
@@ -217,7 +217,7 @@ enum {
   ZV_ERR_NOT_INITIALISED = -1,      // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,          // out of 0-255, not made, or surface 0 where refused
   ZV_ERR_BAD_ARGUMENT = -3,         // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,             // a palette or BMP file that cannot be read or is not one
+  ZV_ERR_BAD_FILE = -4,             // a palette or picture file that cannot be read or written
   ZV_ERR_BAD_BITMAP = -5,           // not a live bitmap handle, or an unusable format
   ZV_ERR_NO_MEMORY = -6,            // the surfaces' 1 GiB, or the system's memory
   ZV_ERR_DISPLAY = -7,              // the window cannot show the picture
@@ -324,7 +324,8 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
 // table, or each pixel's colour for 32-bit bitmaps) becomes the nearest
 // entry of the palette in force; an 8-bit bitmap's colour that equals the
 // palette entry of the same index keeps its index, so pictures made for
-// the palette stay as they are. `bitmap` is a bitmap handle of the Zelvane
+// the palette, or whose palette ZVUseBitmapPalette made the one in force,
+// stay as they are. `bitmap` is a bitmap handle of the Zelvane
 // platform layer (8 or 32 bits per pixel). On failure an existing surface of
 // that number stays as it was.
 //
