@@ -4,7 +4,8 @@
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
 // and rotation, and text. It opens the window itself and gives a program
-// its keys, its time and its pictures from BMP and PNG files. Include <zelv/zelv_api.h> and build with
+// its keys, its time and its pictures from BMP and PNG files, and writes
+// them back. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
 // made, as this one is, from the comments beside its declaration in the
