@@ -349,91 +349,28 @@ std::string Where(const HeaderFile& h, int line) {
   return h.path + ":" + std::to_string(line);
 }
 
-Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& routines,
-                 const std::map<std::string, std::vector<Line>>& links, const Settings& settings,
-                 std::vector<std::string>& faults) {
-  const std::string where = Where(*r.header, r.line) + ": " + r.name;
-  std::vector<Paragraph> paragraphs = Paragraphs(r.doc);
+// A page's comment, sorted by its labels ("Returns:", "See also:") into the
+// sections of a page; the names it refers to must have pages of their own.
+struct Sorted {
+  std::string summary;  // the first paragraph, where `summary_first` asks for it
   std::map<std::string, std::vector<Paragraph>> sections;
   std::vector<std::string> see_also;
+};
+
+Sorted SortParagraphs(const std::vector<Line>& doc, bool summary_first,
+                      const std::set<std::string>& pages, const std::string& where,
+                      std::vector<std::string>& faults) {
+  Sorted out;
   std::string section = "DESCRIPTION";
-  std::string summary;
+  std::vector<Paragraph> paragraphs = Paragraphs(doc);
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     Paragraph p = paragraphs[i];
     std::string rest;
     const char* label = p.verbatim ? nullptr : LabelOf(p.lines[0].text, rest);
-    if (i == 0 && !label) {
-      for (const Line& l : p.lines) summary += (summary.empty() ? "" : " ") + Trim(l.text);
+    if (summary_first && i == 0 && !label) {
+      for (const Line& l : p.lines) out.summary += (out.summary.empty() ? "" : " ") + Trim(l.text);
       continue;
     }
-    if (label) {
-      section = label;
-      if (rest.empty()) {
-        p.lines.erase(p.lines.begin());
-      } else {
-        rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
-        p.lines[0].text = rest;
-      }
-    }
-    if (section == "SEE ALSO") {
-      std::string names;
-      for (const Line& l : p.lines) names += " " + l.text;
-      for (const std::string& raw : Split(names, ',')) {
-        std::string name = Trim(raw);
-        if (!name.empty() && name.back() == '.') name.pop_back();
-        if (name.empty()) continue;
-        if (!routines.count(name)) faults.push_back(where + ": see also " + name + ", no page");
-        see_also.push_back(name);
-      }
-      continue;
-    }
-    if (!p.lines.empty()) sections[section].push_back(p);
-  }
-  if (summary.empty()) faults.push_back(where + ": the comment has no summary line first");
-  if (!sections.count("RETURN VALUE")) faults.push_back(where + ": the comment has no Returns:");
-  if (!sections.count("THREADS")) faults.push_back(where + ": the comment has no Thread:");
-  std::string all;
-  for (const Line& l : r.doc) all += l.text + "\n";
-  for (const Param& p : r.params) {
-    if (all.find("`" + p.name + "`") == std::string::npos)
-      faults.push_back(where + ": parameter " + p.name + " is never named as `" + p.name + "`");
-  }
-
-  std::string page = Header(r.name, settings);
-  page += ".SH NAME\n" + r.name + " \\- " + writer.Inline(LowerFirst(summary), where) + "\n";
-  page += ".SH SYNOPSIS\n" + Synopsis(r);
-  if (const auto link = links.find(r.header->path); link != links.end()) {
-    writer.Paragraph(page, {link->second, false}, r.header->path);
-  } else {
-    page += ".PP\nCompile and link with\n.IR \"pkg\\-config \\-\\-cflags \\-\\-libs zelv\" .\n";
-  }
-  for (const char* name : kSectionOrder) {
-    if (!sections.count(name)) continue;
-    page += std::string(".SH ") + name + "\n";
-    for (const Paragraph& p : sections[name]) writer.Paragraph(page, p, r.header->path);
-  }
-  page += ".SH SEE ALSO\n";
-  for (const std::string& name : see_also) page += ".BR " + name + " (3),\n";
-  page += ".BR zelv (3)\n";
-  return {r.name + ".3", page};
-}
-
-Page MakeTypePage(const TypePage& t, Writer& writer, const std::set<std::string>& pages,
-                  const Settings& settings, std::vector<std::string>& faults) {
-  const std::string where = Where(*t.header, t.line) + ": " + t.name;
-  std::string page = Header(t.name, settings);
-  page += ".SH NAME\n" + t.name + " \\- " + writer.Inline(t.summary, where) + "\n";
-  page += ".SH SYNOPSIS\n.nf\n.B #include <" + t.header->include + ">\n.fi\n";
-  Paragraph code;
-  code.verbatim = true;
-  for (const std::string& line : t.code) code.lines.push_back({t.line, "    " + line});
-  if (!code.lines.empty()) writer.Paragraph(page, code, t.header->path);
-  std::map<std::string, std::vector<Paragraph>> sections;
-  std::vector<std::string> see_also;
-  std::string section = "DESCRIPTION";
-  for (Paragraph p : Paragraphs(t.doc)) {
-    std::string rest;
-    const char* label = p.verbatim ? nullptr : LabelOf(p.lines[0].text, rest);
     if (label) {
       section = label;
       if (rest.empty()) {
@@ -451,22 +388,71 @@ Page MakeTypePage(const TypePage& t, Writer& writer, const std::set<std::string>
         if (!name.empty() && name.back() == '.') name.pop_back();
         if (name.empty()) continue;
         if (!pages.count(name)) faults.push_back(where + ": see also " + name + ", no page");
-        see_also.push_back(name);
+        out.see_also.push_back(name);
       }
       continue;
     }
-    if (!p.lines.empty()) sections[section].push_back(p);
+    if (!p.lines.empty()) out.sections[section].push_back(p);
   }
-  if (!sections.count("DESCRIPTION")) faults.push_back(where + ": the page has no description");
-  if (t.code.empty()) faults.push_back(where + ": no definition follows the page's comment");
+  return out;
+}
+
+// The sections in their order, then the pages referred to and zelv(3).
+void WriteSections(std::string& page, Sorted& sorted, Writer& writer, const std::string& path) {
   for (const char* name : kSectionOrder) {
-    if (!sections.count(name)) continue;
+    if (!sorted.sections.count(name)) continue;
     page += std::string(".SH ") + name + "\n";
-    for (const Paragraph& p : sections[name]) writer.Paragraph(page, p, t.header->path);
+    for (const Paragraph& p : sorted.sections[name]) writer.Paragraph(page, p, path);
   }
   page += ".SH SEE ALSO\n";
-  for (const std::string& name : see_also) page += ".BR " + name + " (3),\n";
+  for (const std::string& name : sorted.see_also) page += ".BR " + name + " (3),\n";
   page += ".BR zelv (3)\n";
+}
+
+Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& routines,
+                 const std::map<std::string, std::vector<Line>>& links, const Settings& settings,
+                 std::vector<std::string>& faults) {
+  const std::string where = Where(*r.header, r.line) + ": " + r.name;
+  Sorted sorted = SortParagraphs(r.doc, true, routines, where, faults);
+  const std::string& summary = sorted.summary;
+  if (summary.empty()) faults.push_back(where + ": the comment has no summary line first");
+  if (!sorted.sections.count("RETURN VALUE"))
+    faults.push_back(where + ": the comment has no Returns:");
+  if (!sorted.sections.count("THREADS")) faults.push_back(where + ": the comment has no Thread:");
+  std::string all;
+  for (const Line& l : r.doc) all += l.text + "\n";
+  for (const Param& p : r.params) {
+    if (all.find("`" + p.name + "`") == std::string::npos)
+      faults.push_back(where + ": parameter " + p.name + " is never named as `" + p.name + "`");
+  }
+
+  std::string page = Header(r.name, settings);
+  page += ".SH NAME\n" + r.name + " \\- " + writer.Inline(LowerFirst(summary), where) + "\n";
+  page += ".SH SYNOPSIS\n" + Synopsis(r);
+  if (const auto link = links.find(r.header->path); link != links.end()) {
+    writer.Paragraph(page, {link->second, false}, r.header->path);
+  } else {
+    page += ".PP\nCompile and link with\n.IR \"pkg\\-config \\-\\-cflags \\-\\-libs zelv\" .\n";
+  }
+  WriteSections(page, sorted, writer, r.header->path);
+  return {r.name + ".3", page};
+}
+
+Page MakeTypePage(const TypePage& t, Writer& writer, const std::set<std::string>& pages,
+                  const Settings& settings, std::vector<std::string>& faults) {
+  const std::string where = Where(*t.header, t.line) + ": " + t.name;
+  std::string page = Header(t.name, settings);
+  page += ".SH NAME\n" + t.name + " \\- " + writer.Inline(t.summary, where) + "\n";
+  page += ".SH SYNOPSIS\n.nf\n.B #include <" + t.header->include + ">\n.fi\n";
+  Paragraph code;
+  code.verbatim = true;
+  for (const std::string& line : t.code) code.lines.push_back({t.line, "    " + line});
+  if (!code.lines.empty()) writer.Paragraph(page, code, t.header->path);
+  Sorted sorted = SortParagraphs(t.doc, false, pages, where, faults);
+  if (!sorted.sections.count("DESCRIPTION"))
+    faults.push_back(where + ": the page has no description");
+  if (t.code.empty()) faults.push_back(where + ": no definition follows the page's comment");
+  WriteSections(page, sorted, writer, t.header->path);
   return {t.name + ".3", page};
 }
 
