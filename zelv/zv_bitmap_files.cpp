@@ -9,7 +9,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pf_bmp.h"
@@ -86,12 +85,8 @@ ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t forma
   }
   try {
     pf::ReplaceFile(path, bytes);
-  } catch (const std::system_error& e) {
-    if (e.code() == std::errc::invalid_argument)
-      return zv::Fail(ZV_ERR_BAD_FILE, name + ": not an ordinary file");
-    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.code().message());
-  } catch (const std::exception& e) {
-    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.what());
+  } catch (const std::exception&) {
+    return zv::FailFile(name);
   }
   return ZV_OK;
 }

@@ -5,8 +5,11 @@
 // SPDX-License-Identifier: Zlib
 #include "zv_error.h"
 
-#include "pf_zelv.h"
+#include <exception>
+#include <system_error>
+
 #include "pf_system.h"
+#include "pf_zelv.h"
 #include "zelv_api.h"
 
 namespace zv {
@@ -33,6 +36,20 @@ int32_t FailIndex(int32_t index) {
       ZV_ERR_BAD_ARGUMENT,
       "index " + std::to_string(index) +
           " is no palette index (0 to 255); ZVColorMatch gives the index of a colour value");
+}
+
+int32_t FailFile(const std::string& name) {
+  try {
+    throw;
+  } catch (const std::system_error& e) {
+    // The platform refuses a FIFO or device as EINVAL, which would read
+    // "Invalid argument": say what was wrong with it.
+    if (e.code() == std::errc::invalid_argument)
+      return Fail(ZV_ERR_BAD_FILE, name + ": not an ordinary file");
+    return Fail(ZV_ERR_BAD_FILE, name + ": " + e.code().message());
+  } catch (const std::exception& e) {
+    return Fail(ZV_ERR_BAD_FILE, name + ": " + e.what());
+  }
 }
 
 std::string WithToolkitWords(const std::string& detail) {

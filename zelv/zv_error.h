@@ -20,4 +20,9 @@ std::string WithToolkitWords(const std::string& detail);
 // colour value such as 0xFFFFFF where an index belongs.
 int32_t FailIndex(int32_t index);
 
+// ZV_ERR_BAD_FILE with the detail of the file operation on `name` that is
+// failing: call it inside a catch block, where it reads the exception in
+// flight.
+int32_t FailFile(const std::string& name);
+
 }  // namespace zv

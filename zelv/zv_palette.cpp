@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pf_system.h"
@@ -56,14 +55,8 @@ ZV_EXPORT int32_t ZVSetPalette(const char* path) {
   std::vector<uint8_t> bytes;
   try {
     bytes = pf::ReadFileStart(path, kNeeded);
-  } catch (const std::system_error& e) {
-    // The platform refuses a FIFO or device as EINVAL, which would read
-    // "Invalid argument": say what was wrong with it.
-    if (e.code() == std::errc::invalid_argument)
-      return zv::Fail(ZV_ERR_BAD_FILE, name + ": not an ordinary file");
-    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.code().message());
-  } catch (const std::exception& e) {
-    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.what());
+  } catch (const std::exception&) {
+    return zv::FailFile(name);
   }
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
     return zv::Fail(ZV_ERR_BAD_FILE, name + ": not a BMP file");

@@ -741,6 +741,10 @@ struct MouseCase {
   int32_t width, height;
 };
 
+// Named by its title in the test list, where GoogleTest would otherwise
+// print the case's bytes, a pointer among them, different at every run.
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.title; }
+
 class HostMouseTest : public HostTest, public ::testing::WithParamInterface<MouseCase> {
  protected:
   void SetUp() override {
