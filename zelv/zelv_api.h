@@ -712,7 +712,8 @@ ZV_EXPORT int32_t ZVColorMatch(int32_t rgb);
 // one is set.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
-// ZV_ERR_BAD_ARGUMENT for a key outside -1 to 255.
+// ZV_ERR_BAD_ARGUMENT for a key outside -1 to 255 (a colour value such as
+// 0xFF00FF, say), with a detail for ZVGetError.
 //
 // Thread: the library's.
 //

@@ -323,7 +323,7 @@ ZV_EXPORT int32_t ZVCopyBitmap(int32_t surface, intptr_t bitmap) {
 ZV_EXPORT int32_t ZVSetColorKey(int32_t surface, int32_t key) {
   zv::Surface* s = nullptr;
   if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
-  if (key < -1 || key > 255) return ZV_ERR_BAD_ARGUMENT;
+  if (key < -1 || key > 255) return zv::FailIndex(key);
   s->key = key == -1 ? Lib()->matched : key;
   return ZV_OK;
 }

@@ -459,6 +459,10 @@ TEST_F(ShapesTest, BadArgumentsAreRefusedWithADetailAndDrawNothing) {
             "index 16777215 is no palette index (0 to 255); ZVColorMatch gives the "
             "index of a colour value");
   ZVClearError();
+  EXPECT_EQ(ZVSetColorKey(1, 0xFF00FF), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_NE(std::string(ZVGetError()).find("index 16711935 is no palette index"),
+            std::string::npos);
+  ZVClearError();
   EXPECT_EQ(ZVFillMemory(1, -3), ZV_ERR_BAD_ARGUMENT);
   EXPECT_NE(std::string(ZVGetError()).find("index -3 is no palette index"), std::string::npos);
   EXPECT_EQ(ZVDrawText(1, 0, 0, "Zelv", 1, nullptr, 0), ZV_ERR_BAD_ARGUMENT);
