@@ -169,8 +169,8 @@ class _Session:
     def __init__(self):
         self.open = True
         self.numbers = set()  # surface numbers this layer made and has not freed
-        self.parked = []  # (number, pixels) freed while views of the pixels lived
-        self.screen_pixels = None
+        self.pixels = {}  # number -> _Pixels, for each surface whose pixels were viewed
+        self.parked = set()  # numbers dropped while views of their pixels lived
 
 
 _session = None
@@ -223,27 +223,34 @@ class _Pixels:
             return False
 
 
-def _free_surface(session, number, pixels):
+def _release_pixels(session, number):
+    """True when no view of the surface's pixels is left (releasing those
+    handed out), so that the library may free them."""
+    pixels = session.pixels.get(number)
+    if pixels is not None and not pixels.release():
+        return False
+    session.pixels.pop(number, None)
+    return True
+
+
+def _free_surface(session, number):
     """Frees a surface of this layer, unless views of its pixels still live;
-    then it is parked and freed once they are gone (or refused at close)."""
+    then it is parked and freed once they are gone."""
     if not session.open or number not in session.numbers:
         return
-    if pixels is not None and not pixels.release():
-        session.parked.append((number, pixels))
+    if not _release_pixels(session, number):
+        session.parked.add(number)
         return
     session.numbers.discard(number)
     ZVDeleteSurface(number)
 
 
 def _free_parked(session):
-    still = []
-    for number, pixels in session.parked:
-        if pixels.release():
+    for number in list(session.parked):
+        if _release_pixels(session, number):
+            session.parked.discard(number)
             session.numbers.discard(number)
             ZVDeleteSurface(number)
-        else:
-            still.append((number, pixels))
-    session.parked = still
 
 
 class Surface:
@@ -262,13 +269,12 @@ class Surface:
         self._session = session
         self.number = number
         self._owned = owned
-        self._pixels = None
         width, height, pitch = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32()
         if not ZVGetSurfacePtr(number, width, height, pitch):
             raise ZelvError("ZVGetSurfacePtr", ZV_ERR_BAD_SURFACE, f"no surface {number}")
         self.width, self.height, self.pitch = width.value, height.value, pitch.value
         if owned:
-            self._finalizer = weakref.finalize(self, _free_surface, session, number, None)
+            self._finalizer = weakref.finalize(self, _free_surface, session, number)
             self._finalizer.atexit = False  # _end_at_exit ends them all
 
     def __repr__(self):
@@ -297,7 +303,7 @@ class Surface:
             raise ZelvError("ZVDeleteSurface", ZV_ERR_BAD_SURFACE, "the screen is never freed")
         if not self.alive:
             return
-        if self._pixels is not None and not self._pixels.release():
+        if not _release_pixels(self._session, self.number):
             raise BufferError(f"surface {self.number}: its pixels are still viewed; "
                               f"release or drop those views first")
         self._finalizer.detach()
@@ -320,18 +326,12 @@ class Surface:
         closing the window) releases it, after which it raises ValueError;
         while a view made from it (a slice, a NumPy array) lives, the
         surface is not freed (free() and Window.close raise BufferError)."""
-        self._n()
-        if self._pixels is None:
+        pixels = self._session.pixels.get(self._n())
+        if pixels is None:
             address = ZVGetSurfacePtr(self.number, None, None, None)
-            self._pixels = _Pixels(ctypes.addressof(address.contents), self.height, self.pitch)
-            if self._owned:
-                self._finalizer.detach()
-                self._finalizer = weakref.finalize(self, _free_surface, self._session,
-                                                   self.number, self._pixels)
-                self._finalizer.atexit = False
-            else:
-                self._session.screen_pixels = self._pixels
-        return self._pixels.view()
+            pixels = _Pixels(ctypes.addressof(address.contents), self.height, self.pitch)
+            self._session.pixels[self.number] = pixels
+        return pixels.view()
 
     def clear(self, colour=0):
         """Fills the whole surface, clip rectangle or not, with the palette
@@ -474,6 +474,7 @@ class Window:
 
     @property
     def closed(self):
+        """True once close() (or the end of the with block) ended the library."""
         return not self._session.open
 
     def close(self):
@@ -484,11 +485,10 @@ class Window:
         if not session.open:
             return
         _free_parked(session)
-        viewed = [pixels for _, pixels in session.parked]
-        live = [p for p in [session.screen_pixels] + viewed if p is not None and not p.release()]
+        live = [number for number in list(session.pixels) if not _release_pixels(session, number)]
         if live:
-            raise BufferError("a view of a surface's pixels (a slice or a NumPy array) still "
-                              "lives; drop it before closing the window")
+            raise BufferError(f"views of the pixels of surfaces {live} (slices or NumPy arrays) "
+                              f"still live; drop them before closing the window")
         session.open = False
         ZVEnd()
 

@@ -35,13 +35,21 @@ ZVEvent = STRUCTS["ZVEvent"]
 
 
 class Utf8(ctypes.c_char_p):
-    """const char*: bytes as they are, str as UTF-8 (the library's paths and
-    text are UTF-8; undecodable file names round-trip through surrogateescape)."""
+    """const char*: bytes as they are, str and paths as UTF-8 (the library's
+    paths and text are UTF-8; undecodable file names round-trip through
+    surrogateescape)."""
 
     @classmethod
     def from_param(cls, value):
+        if isinstance(value, os.PathLike):
+            value = os.fspath(value)
         if isinstance(value, str):
             value = value.encode("utf-8", "surrogateescape")
+        # c_char_p takes an int as an address: no text is ever one.
+        if value is not None and not isinstance(value, bytes):
+            raise TypeError(f"expected str, bytes or None, not {type(value).__name__}")
+        if value is not None and b"\0" in value:
+            raise ValueError("text with a NUL byte would be cut short")
         return ctypes.c_char_p.from_param(value)
 
 
@@ -142,11 +150,12 @@ def make_routines():
             return _resolve(namespace, name)(*args)
 
         namespace["_c_" + name] = first_call
-        exec(f"def {name}({names}):\n"
-             f"    try:\n"
-             f"        return _c_{name}({names})\n"
-             f"    except _ArgumentError as error:\n"
-             f"        raise TypeError('{name}: ' + str(error)) from None\n", namespace)
+        source = (f"def {name}({names}):\n"
+                  f"    try:\n"
+                  f"        return _c_{name}({names})\n"
+                  f"    except _ArgumentError as error:\n"
+                  f"        raise TypeError('{name}: ' + str(error)) from None\n")
+        exec(compile(source, f"<zelv routine {name}>", "exec"), namespace)
         function = namespace[name]
         prototype = f"{ret} {name}({', '.join(f'{t} {n}' for t, n in params) or 'void'})"
         function.__doc__ = (f"{prototype}\n\n{summary}\n\n"
