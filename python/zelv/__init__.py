@@ -198,11 +198,14 @@ class _Pixels:
     while a view lives the memory is not freed."""
 
     def __init__(self, address, height, pitch):
-        self.raw = _memory_view(address, height * pitch).cast("B", (height, pitch))
+        self.raw = _memory_view(address, height * pitch)
+        self.shape = (height, pitch)
         self.handed = []  # weak references: a writable memoryview has no hash
 
-    def view(self):
+    def view(self, start=None, stop=None):
+        """All rows as (height, pitch), or bytes start to stop as one row."""
         view = memoryview(pickle.PickleBuffer(self.raw))
+        view = view.cast("B", self.shape) if start is None else view[start:stop]
         self.handed = [ref for ref in self.handed if ref() is not None]
         self.handed.append(weakref.ref(view))
         return view
@@ -318,7 +321,8 @@ class Surface:
     @property
     def pixels(self):
         """The pixels as a writable memoryview of shape (height, pitch): pixel
-        (x, y) is view[y, x], the bytes past `width` in each row are padding.
+        (x, y) is view[y, x], the bytes past `width` in each row are padding
+        (a memoryview of two dimensions takes no slices: row(y) does).
         No copy: writes are what the library draws next, and NumPy takes it
         as it is: numpy.asarray(surface.pixels)[:, :surface.width].
 
@@ -326,12 +330,23 @@ class Surface:
         closing the window) releases it, after which it raises ValueError;
         while a view made from it (a slice, a NumPy array) lives, the
         surface is not freed (free() and Window.close raise BufferError)."""
+        return self._viewed().view()
+
+    def row(self, y):
+        """Row y as a writable memoryview of `width` bytes, which takes
+        slices as bytes do: surface.row(5)[8:24] = bytes(16). Valid as
+        `pixels` is."""
+        if not 0 <= y < self.height:
+            raise IndexError(f"row {y} of a surface {self.height} high")
+        return self._viewed().view(y * self.pitch, y * self.pitch + self.width)
+
+    def _viewed(self):
         pixels = self._session.pixels.get(self._n())
         if pixels is None:
             address = ZVGetSurfacePtr(self.number, None, None, None)
             pixels = _Pixels(ctypes.addressof(address.contents), self.height, self.pitch)
             self._session.pixels[self.number] = pixels
-        return pixels.view()
+        return pixels
 
     def clear(self, colour=0):
         """Fills the whole surface, clip rectangle or not, with the palette

@@ -88,6 +88,14 @@ def test_pixels_written_through_the_view_are_what_the_library_draws(headless):
     # And the other way: what the library fills, the view reads.
     sprite.fill(77)
     assert view[2, 4] == 77 and view.tobytes()[:5] == bytes([77] * 5)
+    # A row takes slices, and only its own width.
+    row = sprite.row(2)
+    assert len(row) == 5
+    row[1:4] = bytes([1, 2, 3])
+    data, _, pitch = c_pixels(sprite.number)
+    assert data[2 * pitch:2 * pitch + 5] == bytes([77, 1, 2, 3, 77])
+    with pytest.raises(IndexError):
+        sprite.row(3)
 
 
 def test_numpy_takes_the_pixels_without_a_copy(headless):
@@ -104,10 +112,13 @@ def test_numpy_takes_the_pixels_without_a_copy(headless):
 def test_freeing_a_surface_releases_its_view(headless):
     surface = headless.create_surface(16, 16)
     view = surface.pixels
+    row = surface.row(15)
     view[0, 0] = 1
     surface.free()
     with pytest.raises(ValueError):
         view[0, 0] = 2
+    with pytest.raises(ValueError):
+        row[0] = 2
     with pytest.raises(zelv.ZelvError):
         surface.fill(1)
     surface.free()  # twice is harmless
