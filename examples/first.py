@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """A first program: a sprite with a hole crosses a window.
 Esc or the window's Close quits. (first.c in Python: see python.md.)
-SPDX-License-Identifier: Zlib
 """
 import sys
 

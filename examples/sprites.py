@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Keyed sprites bouncing in a window of the library's own; Esc or the
 window's Close quits. Run it from its folder: it loads ball.bmp there.
-SPDX-License-Identifier: Zlib
 """
 import random
 import sys

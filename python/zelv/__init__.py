@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """zelv: the 256-colour graphics library libzelv from Python.
 
 Two ways in, over the same library:
@@ -27,7 +28,6 @@ A first program:
 The library is loaded at the first call: the file named by the environment
 variable ZELV_LIBRARY, else the installed libzelv.so.1. Call it from one
 thread, the one that opened the window (see man 3 zelv).
-SPDX-License-Identifier: Zlib
 """
 import atexit
 import ctypes

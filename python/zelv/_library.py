@@ -1,10 +1,10 @@
+# SPDX-License-Identifier: Zlib
 """Loads libzelv.so and gives its routines under their C names, each with its
 argument and result types declared from the table that tools/python-declarations
 writes (_declarations.py), so that a wrong type is a TypeError and never
 reaches the library. The library is loaded and each routine resolved by name
 at its first call, as the programs' binding does: importing the module needs
 no library.
-SPDX-License-Identifier: Zlib
 """
 import ctypes
 import keyword

@@ -1,6 +1,6 @@
+# SPDX-License-Identifier: Zlib
 """Shared fixtures of the Python module's tests (tests/python, run by CTest
 under a virtual X server with ZELV_LIBRARY naming the build's libzelv.so).
-SPDX-License-Identifier: Zlib
 """
 import gc
 import os

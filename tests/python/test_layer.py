@@ -1,8 +1,8 @@
+# SPDX-License-Identifier: Zlib
 """The Pythonic layer: failures as ZelvError, pixels shared with the library
 through memoryviews (and NumPy), their lifetimes against the surfaces' and
 the window's, surfaces that free themselves, the palette, events from a
 real window, and no leak over many windows and surfaces.
-SPDX-License-Identifier: Zlib
 """
 import ctypes
 import gc

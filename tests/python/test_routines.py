@@ -1,7 +1,7 @@
+# SPDX-License-Identifier: Zlib
 """The module's C routines against the library's routine list: every routine
 there, none missing or extra, each declared with argument and result types
 of the C types' sizes, a wrong type a TypeError; and the version.
-SPDX-License-Identifier: Zlib
 """
 import ctypes
 import ctypes.util
