@@ -4,6 +4,8 @@
 # with CMake to a prefix of their own), then run from their folder:
 # keyed_sprite headless; first (zelv(3)'s), sprites, palette and effects
 # under a virtual X server, each ended with Esc and its screenshot checked.
+# With pkg-config, also the Python examples, on the module installed in
+# the tree (which finds its library there), checked as the C ones are.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -14,7 +16,8 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt first.py \
+  sprites.py python.md; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -79,4 +82,28 @@ xvfb=$SOURCE/tools/with-xvfb
 # Green and navy stripes, white and yellow text, and the blends' own colours.
 "$SHOT_CHECK" "$out/effects.png" 0,0,640,480 008000">=100000" 000080">=100000" FFFFFF">=300" \
   FFFF00">=50" colours">=20" || fail "effects' picture"
+
+[ "$HOW" = pkg-config ] || { echo PASS; exit 0; }
+# The Python examples, run from the installed folder as a user would, each
+# through a script for run_example.sh. A sanitizer build's library needs its
+# runtime (and the C++ one) first in the Python process.
+preload=""
+case $CFLAGS in
+*sanitize=address*)
+  preload="LD_PRELOAD=$(cc -print-file-name=libasan.so):$(c++ -print-file-name=libstdc++.so.6) ASAN_OPTIONS=detect_leaks=0"
+  ;;
+esac
+for p in first sprites; do
+  printf '#!/bin/sh\ncd "%s" && exec env -u ZELV_LIBRARY PYTHONPATH="%s" PYTHONDONTWRITEBYTECODE=1 %s python3 ./%s.py\n' \
+    "$examples" "$prefix/lib/python3/dist-packages" "$preload" "$p" >"$out/$p-py" &&
+    chmod +x "$out/$p-py" || exit 1
+done
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/first-py" First "$out/first-py.png" "$XSHOT" ||
+  fail "first.py"
+"$SHOT_CHECK" "$out/first-py.png" 0,0,640,480 00FF00">=290000" FF0000">=256" FF0000"<=768" ||
+  fail "first.py's picture"
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/sprites-py" Sprites "$out/sprites-py.png" \
+  "$XSHOT" || fail "sprites.py"
+"$SHOT_CHECK" "$out/sprites-py.png" 0,0,640,480 003366">=100000" FF6600">=2000" ||
+  fail "sprites.py's picture"
 echo PASS

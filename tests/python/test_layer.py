@@ -306,7 +306,9 @@ def test_many_real_windows(display):
     assert all(ref() is None for ref in refs)
 
 
-def test_the_examples_are_short(display):
-    # The install tests run them; here only that they parse.
-    for example in (SOURCE / "examples").glob("*.py"):
-        compile(example.read_text(), str(example), "exec")
+def test_the_walk_through_shows_the_first_program_as_it_is():
+    # The install tests run the examples; the page must show first.py whole.
+    program = (SOURCE / "examples" / "first.py").read_text()
+    code = program.split('"""', 2)[2].strip()
+    page = (SOURCE / "examples" / "python.md").read_text()
+    assert f"```python\n{code}\n```" in page
