@@ -171,6 +171,18 @@ class _Session:
         self.numbers = set()  # surface numbers this layer made and has not freed
         self.pixels = {}  # number -> _Pixels, for each surface whose pixels were viewed
         self.parked = set()  # numbers dropped while views of their pixels lived
+        self.surfaces = weakref.WeakSet()  # every Surface object, to mark at the end
+
+
+# The loaded library (bare ctypes functions) for the layer's frequent calls:
+# a Surface exists only once a Window has loaded it.
+_lib = None
+# The same routines without declared types, for the frame's calls whose
+# arguments the method has seen to be plain ints: ctypes converts each
+# declared argument through a call of its type, which doubles the cost of a
+# blit (bench/python/call_cost.py). Any other argument takes the declared
+# function, which raises TypeError where it must.
+_untyped = None
 
 
 _session = None
@@ -272,6 +284,8 @@ class Surface:
         self._session = session
         self.number = number
         self._owned = owned
+        self._dead = False
+        session.surfaces.add(self)
         width, height, pitch = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32()
         if not ZVGetSurfacePtr(number, width, height, pitch):
             raise ZelvError("ZVGetSurfacePtr", ZV_ERR_BAD_SURFACE, f"no surface {number}")
@@ -292,10 +306,10 @@ class Surface:
     @property
     def alive(self):
         """False once freed, or once its window has closed."""
-        return self._session.open and (not self._owned or self._finalizer.alive)
+        return not self._dead
 
     def _n(self):
-        if not self.alive:
+        if self._dead:
             raise ZelvError("zelv", ZV_ERR_BAD_SURFACE, f"surface {self.number} was freed")
         return self.number
 
@@ -310,6 +324,7 @@ class Surface:
             raise BufferError(f"surface {self.number}: its pixels are still viewed; "
                               f"release or drop those views first")
         self._finalizer.detach()
+        self._dead = True
         self._session.numbers.discard(self.number)
         _check("ZVDeleteSurface", ZVDeleteSurface(self.number))
 
@@ -348,21 +363,56 @@ class Surface:
             self._session.pixels[self.number] = pixels
         return pixels
 
+    # The methods of every frame (clear, fill, blit, the clip) call the bare
+    # ctypes functions themselves: one Python call less a routine, the
+    # largest part of their cost (see bench/python).
+
     def clear(self, colour=0):
         """Fills the whole surface, clip rectangle or not, with the palette
         entry nearest to `colour` (ZVClear)."""
-        _check("ZVClear", ZVClear(self._n(), rgb(colour), 0))
+        value = colour & 0xFFFFFF if type(colour) is int else rgb(colour)
+        if self._dead:
+            self._n()
+        result = _lib.ZVClear(self.number, value, 0)
+        if result < 0:
+            raise ZelvError("ZVClear", result)
 
     def fill(self, index):
         """Fills the whole surface with palette index `index` (ZVFillMemory)."""
-        _check("ZVFillMemory", ZVFillMemory(self._n(), index))
+        if self._dead:
+            self._n()
+        try:
+            if type(index) is int:
+                result = _untyped.ZVFillMemory(self.number, index)
+            else:
+                result = _lib.ZVFillMemory(self.number, index)
+        except ctypes.ArgumentError as error:
+            raise TypeError(f"ZVFillMemory: {error}") from None
+        if result < 0:
+            raise ZelvError("ZVFillMemory", result)
 
     def blit(self, source, x, y, rect=None, keyed=True):
         """Copies `rect` of `source` (all of it by default) to (x, y), cut to
         this surface's clip rectangle; keyed: skip the source's colour key
         (ZVBitBlt)."""
-        sx, sy, w, h = rect if rect is not None else (0, 0, source.width, source.height)
-        _check("ZVBitBlt", ZVBitBlt(self._n(), x, y, w, h, source._n(), sx, sy, 0 if keyed else 1))
+        if rect is None:
+            sx = sy = 0
+            w, h = source.width, source.height
+        else:
+            sx, sy, w, h = rect
+        if self._dead or source._dead:
+            self._n(), source._n()
+        try:
+            if int is type(x) is type(y) is type(w) is type(h) is type(sx) is type(sy):
+                result = _untyped.ZVBitBlt(self.number, x, y, w, h, source.number, sx, sy,
+                                           0 if keyed else 1)
+            else:
+                result = _lib.ZVBitBlt(self.number, x, y, w, h, source.number, sx, sy,
+                                       0 if keyed else 1)
+        except ctypes.ArgumentError as error:
+            raise TypeError(f"ZVBitBlt: {error}") from None
+        if result < 0:
+            raise ZelvError("ZVBitBlt", result)
 
     def stretch(self, source, to_rect, rect=None):
         """Copies `rect` of `source` onto `to_rect` of this surface, scaled
@@ -384,11 +434,25 @@ class Surface:
     def set_clip(self, left, top, right, bottom):
         """Limits later blits onto this surface to the rectangle: left and
         top inclusive, right and bottom exclusive (ZVSetClipRect)."""
-        _check("ZVSetClipRect", ZVSetClipRect(self._n(), left, top, right, bottom))
+        if self._dead:
+            self._n()
+        try:
+            if int is type(left) is type(top) is type(right) is type(bottom):
+                result = _untyped.ZVSetClipRect(self.number, left, top, right, bottom)
+            else:
+                result = _lib.ZVSetClipRect(self.number, left, top, right, bottom)
+        except ctypes.ArgumentError as error:
+            raise TypeError(f"ZVSetClipRect: {error}") from None
+        if result < 0:
+            raise ZelvError("ZVSetClipRect", result)
 
     def reset_clip(self):
         """The whole surface again (ZVResetClipRect)."""
-        _check("ZVResetClipRect", ZVResetClipRect(self._n()))
+        if self._dead:
+            self._n()
+        result = _lib.ZVResetClipRect(self.number)
+        if result < 0:
+            raise ZelvError("ZVResetClipRect", result)
 
     def draw_text(self, x, y, text, index, face=None, size=16):
         """Draws a line of text with its top-left corner at (x, y) in palette
@@ -472,8 +536,10 @@ class Window:
         return self
 
     def _start(self, routine, *args):
-        global _session
+        global _session, _lib, _untyped
         _check_detailed(routine, *args)
+        _lib = library()
+        _untyped = _library.untyped()
         self._session = _session = _Session()
         self.screen = Surface(self._session, 0, owned=False)
 
@@ -505,6 +571,8 @@ class Window:
             raise BufferError(f"views of the pixels of surfaces {live} (slices or NumPy arrays) "
                               f"still live; drop them before closing the window")
         session.open = False
+        for surface in list(session.surfaces):
+            surface._dead = True
         ZVEnd()
 
     def create_surface(self, width, height):
@@ -557,7 +625,9 @@ class Window:
     def update(self):
         """Shows the screen through the palette, and runs the window's
         events (ZVUpdate)."""
-        _check("ZVUpdate", ZVUpdate(0))
+        result = _lib.ZVUpdate(0)
+        if result < 0:
+            raise ZelvError("ZVUpdate", result)
 
     def events(self):
         """An iterator over the events that wait, oldest first; it ends when

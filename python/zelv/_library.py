@@ -123,6 +123,28 @@ def library():
         return _library
 
 
+class _Untyped:
+    """The routines whose parameters are all int32_t, as ctypes functions
+    without declared types (each int passed as a C int): for callers that
+    have checked their arguments to be ints."""
+
+    def __init__(self, loaded):
+        for name, ret, params, _ in _declarations.ROUTINES:
+            if ret == "int32_t" and all(t == "int32_t" for t, _ in params) and \
+                    hasattr(loaded, name):
+                setattr(self, name, loaded[name])
+
+
+_untyped = None
+
+
+def untyped():
+    global _untyped
+    if _untyped is None:
+        _untyped = _Untyped(library())
+    return _untyped
+
+
 def _resolve(namespace, name):
     function = getattr(library(), name, None)
     if function is None:

@@ -221,6 +221,22 @@ def test_colour_keys_clips_and_effects(headless):
     assert screen.draw_text(0, 0, "Hello", 15) == zelv.text_width("Hello")
 
 
+@pytest.mark.parametrize("call", [
+    lambda screen, sprite: screen.blit(sprite, "1", 0),
+    lambda screen, sprite: screen.blit(sprite, 1.5, 0),
+    lambda screen, sprite: screen.blit(sprite, 0, 0, (0, 0, None, 4)),
+    lambda screen, sprite: screen.set_clip(0, 0, "640", 480),
+    lambda screen, sprite: screen.fill(b"x"),
+], ids=["str", "float", "None in rect", "str clip", "bytes index"])
+def test_the_frame_methods_refuse_wrong_types(headless, call):
+    # They take a faster way for plain ints; anything else must still fail
+    # as a TypeError, whichever way it took.
+    sprite = headless.create_surface(4, 4)
+    with pytest.raises(TypeError):
+        call(headless.screen, sprite)
+    headless.screen.blit(sprite, True, zelv.Key.A)  # ints of other types are ints
+
+
 def test_help_tells_how_to_use_it():
     text = pydoc.render_doc(zelv.Window)
     assert "with zelv.Window(" in text and "headless" in text
