@@ -180,7 +180,9 @@
 // first.c (above); sprites.c, keyed sprites from a BMP file bouncing in a
 // window; palette.c, a fade and palette animation on a 320 x 240 picture;
 // effects.c, rotation, the two blends, a remap table and a line of UTF-8
-// text; keyed_sprite.c, headless, checking what it drew. The demo
+// text; keyed_sprite.c, headless, checking what it drew; first.py and
+// sprites.py, the first two in Python on the module zelv, with python.md,
+// which walks through first.py. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
 // SPDX-License-Identifier: Zlib

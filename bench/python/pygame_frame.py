@@ -12,6 +12,8 @@ Run by bench/python/run.
 import os
 
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+# As bench/peers/sdl_frame.c: the window surface itself, no renderer behind it.
+os.environ.setdefault("SDL_FRAMEBUFFER_ACCELERATION", "0")
 import pygame  # noqa: E402
 from scene import KEY, TILE, Clock, Scene, arguments, palette, sheet  # noqa: E402
 

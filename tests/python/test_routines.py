@@ -8,6 +8,7 @@ import ctypes.util
 import inspect
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -112,6 +113,22 @@ def test_version_is_the_project_and_the_library_version():
     assert zelv.__version__ == project
     major, minor, patch = map(int, project.split("."))
     assert zelv.ZVGetVersion() == major * 1000000 + minor * 1000 + patch
+
+
+def test_pip_installs_it_with_debian_s_setuptools(tmp_path):
+    # As the README says: no index, the build with the setuptools already
+    # there; from a copy, so that the build's files stay out of the source.
+    source = tmp_path / "source"
+    shutil.copytree(SOURCE / "python", source, ignore=shutil.ignore_patterns("__pycache__"))
+    target = tmp_path / "installed"
+    result = subprocess.run([sys.executable, "-m", "pip", "install", "--no-build-isolation",
+                             "--no-index", "--no-deps", "--target", str(target), str(source)],
+                            capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stdout + result.stderr
+    code = "import zelv; print(zelv.__file__, zelv.__version__, zelv.ZVGetVersion())"
+    shown = run_python(code, PYTHONPATH=str(target)).stdout.split()
+    assert shown[0].startswith(str(target)) and shown[1] == zelv.__version__
+    assert int(shown[2]) == zelv.ZVGetVersion()
 
 
 def run_python(code, **env):
