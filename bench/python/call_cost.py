@@ -3,7 +3,7 @@
 """The cost of one call through the Python module, headless: ZVBitBlt of an
 empty rectangle (the library checks its nine arguments and returns) as the
 bare ctypes function of zelv.library(), as zelv.ZVBitBlt (the C name, types
-checked) and as Surface.blit (the layer); beside them an empty Python
+checked), as Surface.blit (the layer) and a copy of Surface.blits; beside them an empty Python
 function of nine parameters, and a blit of an empty rectangle through
 pygame and pysdl2 where they are installed. Rounds interleave the ways;
 prints the median nanoseconds a call of each, one line each:
@@ -38,6 +38,9 @@ ways = {
     "C name, types checked (zelv.ZVBitBlt)": lambda: named(0, 0, 0, 0, 0, n, 0, 0, 0),
     "Surface.blit": lambda: blit(sprite, 0, 0, empty),
 }
+hundred = [(0, 0)] * 100
+blits = screen.blits
+ways["Surface.blits, per copy (100 a call)"] = lambda: blits(sprite, hundred, empty)
 try:
     import os
     os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
@@ -62,5 +65,6 @@ for _ in range(rounds):
     for name, call in ways.items():
         times[name].append(timeit.timeit(call, number=calls) / calls * 1e9)
 for name, values in times.items():
-    print(f"{name}|{statistics.median(values):.0f}")
+    per = 100 if "per copy" in name else 1
+    print(f"{name}|{statistics.median(values) / per:.0f}")
 window.close()

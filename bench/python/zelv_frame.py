@@ -3,6 +3,7 @@
 """The peer benchmark's frame through the Python module zelv, in a window of
 the library's own (ZVInitWindow, as bench/peers/zelv_frame's window-host):
     window        the Pythonic layer: Surface.blit, Window.update
+    window-blits  the layer's Surface.blits, one call a frame for each kind
     window-names  the routines under their C names (zelv.ZVBitBlt), types checked
     window-bare   the bare ctypes functions of zelv.library()
     render        the Pythonic layer without a window (drawing only)
@@ -11,7 +12,7 @@ Run by bench/python/run, which names the library in ZELV_LIBRARY.
 import zelv
 from scene import KEY, SPRITES, TILE, Clock, Scene, arguments, palette, sheet
 
-mode, seconds = arguments(["window", "window-names", "window-bare", "render"])
+mode, seconds = arguments(["window", "window-blits", "window-names", "window-bare", "render"])
 window = zelv.Window.headless() if mode == "render" else zelv.Window("zelv peer", 640, 480)
 window.palette = palette()
 source = window.create_surface(64, 32)
@@ -24,7 +25,16 @@ scene = Scene()
 clock = Clock(seconds)
 n = source.number
 
-if mode in ("window", "render"):
+if mode == "window-blits":
+    tile, ball = (32, 0, TILE, TILE), (0, 0, TILE, TILE)
+
+    def draw():
+        screen.fill(0)
+        screen.set_clip(*scene.clip)
+        screen.blits(source, scene.tiles(), tile)
+        screen.reset_clip()
+        screen.blits(source, scene.balls, ball)
+elif mode in ("window", "render"):
     blit, tile, ball = screen.blit, (32, 0, TILE, TILE), (0, 0, TILE, TILE)
 
     def draw():

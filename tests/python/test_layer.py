@@ -207,6 +207,12 @@ def test_colour_keys_clips_and_effects(headless):
     assert sprite.key == headless.color_match(0xFF00FF)
     sprite.fill(9)
     screen.fill(0)
+    screen.blits(sprite, [(20, 20), (30, 20)], (1, 1, 2, 2))
+    data, _, pitch = c_pixels(0)
+    assert [data[20 * pitch + x] for x in range(19, 33)] == [0, 9, 9] + [0] * 8 + [9, 9, 0]
+    with pytest.raises(TypeError):
+        screen.blits(sprite, [(0, 0), ("1", 0)])
+    screen.fill(0)
     screen.set_clip(0, 0, 2, 2)
     screen.blit(sprite, 0, 0)
     screen.reset_clip()
