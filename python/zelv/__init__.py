@@ -416,7 +416,7 @@ class Surface:
 
     def blits(self, source, positions, rect=None, keyed=True):
         """Copies `rect` of `source` (all of it by default) to each (x, y) of
-        `positions` in turn, as blit does, at a third less cost a copy than
+        `positions` in turn, as blit does, at about half the cost a copy of
         calling blit for each: the sprites of a frame in one call."""
         if rect is None:
             sx = sy = 0
