@@ -169,10 +169,20 @@
 //
 // ENVIRONMENT
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
-// ZELV_PLAIN_PIXELS=1 makes the blits and the present's conversion use
-// their plain loops instead of the vector ones chosen by CPU, for bug
-// reports. ZELV_NO_SHM=1 keeps the X11 output off shared memory, as with a
-// remote X server.
+// ZELV_CPU=plain, sse2, avx2, avx512 or vbmi caps the level of the pixel
+// loops (blits, effect blits, the present's conversion), which is
+// otherwise the highest that the CPU runs: plain runs the plain loops, one
+// pixel at a time; sse2 the 16-byte vectors of every x86-64; avx2 adds
+// AVX2; avx512 AVX-512 BW, VL and F; vbmi AVX-512 VBMI. A level above what
+// the CPU has means the best it has; a value that names none is ignored,
+// with a line on standard error. The pixels are the same at every level.
+// ZELV_PLAIN_PIXELS=1 means plain, whatever ZELV_CPU says; for bug
+// reports. ZELV_PRESENT_STORES=plain or stream makes the present write the
+// image with plain stores, or with streaming stores past the caches;
+// otherwise the library times both over the first frames of each picture
+// size and scale and keeps the faster (another value is ignored, with a
+// line on standard error). ZELV_NO_SHM=1 keeps the X11 output off shared
+// memory, as with a remote X server.
 //
 // EXAMPLES
 // Installed with the library's development files, in
@@ -591,7 +601,7 @@ ZV_EXPORT int32_t ZVCopyClipRect(int32_t dst, int32_t src);
 // negative size, ZV_ERR_NO_MEMORY (a copy within one surface).
 //
 // Cost: about that of copying the rows with memcpy; the inner loops use
-// the widest vector registers the CPU has.
+// the widest vector registers the CPU has (ZELV_CPU in zelv(3) caps them).
 //
 // Thread: the library's.
 //
@@ -740,7 +750,10 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 // Cost: one pass over the pixels of surface 0 (307,200 at 640 x 480),
 // writing the scaled picture, then the window system's copy of the scaled
 // picture at 4 bytes a pixel, the larger part (at full screen on a
-// 1920 x 1080 screen, 640 x 480 shows as 1280 x 960).
+// 1920 x 1080 screen, 640 x 480 shows as 1280 x 960). The picture is
+// written with plain or with streaming stores, whichever the first frames
+// of its size showed faster on the machine (ZELV_PRESENT_STORES in
+// zelv(3)).
 //
 // Thread: the library's.
 //

@@ -1,7 +1,7 @@
 // Routines of libzelv.so for its tests and benchmarks only: outside the
 // routine list and the installed header, so no program binds them and no
 // page documents them. Included by the tests that force a loss, read the
-// presented frame headless or force the plain pixel loops.
+// presented frame headless or set the pixel loops' CPU level.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
@@ -15,5 +15,11 @@ ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height);
 // How many frames were presented since ZVInit (ZVUpdate, and palette changes
 // that no ZVUpdate came before).
 ZV_EXPORT int32_t ZVTestPresentCount(void);
-// Non-zero forces the plain pixel loops, 0 allows the faster ones.
-ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on);
+// Runs the pixel loops of CPU level `level` (0 plain, 1 sse2, 2 avx2,
+// 3 avx512, 4 vbmi: ZELV_CPU's names), or of the highest level at or below
+// it that the CPU has. Returns that level; ZV_ERR_BAD_ARGUMENT for a number
+// outside 0-4.
+ZV_EXPORT int32_t ZVTestSetCpuLevel(int32_t level);
+// The present's stores as chosen: 0 plain, 1 streaming, -1 while both are
+// still being tried (ZELV_PRESENT_STORES forces one).
+ZV_EXPORT int32_t ZVTestPresentStores(void);

@@ -26,31 +26,35 @@ struct Conversion {
 };
 
 using ConvertLoop = void (*)(const Conversion& c);
+// A picture of out_width x out_height pixels instead (see
+// present_indexed_to_xrgb_nearest).
+using NearestLoop = void (*)(const Conversion& c, int out_width, int out_height);
+
+// Each loop comes twice: with plain stores, and as `..._stream` with
+// streaming stores past the caches wherever a row lies on whole vector
+// lines (16 bytes for the plain loops, a register's width for the others)
+// and a store fence after the image. Same pixels either way; which is the
+// faster depends on the machine (zv_stores.h times them).
 
 // Each pixel through the table, one at a time.
 void present_indexed_to_xrgb(const Conversion& c);
+void present_indexed_to_xrgb_stream(const Conversion& c);
 // A picture of out_width x out_height pixels, no whole multiple of the
 // source (a screen scaled by 1.5): destination pixel (x, y) takes source
 // pixel (x * width / out_width, y * height / out_height), rounded down, so
 // each source pixel becomes a block of whole pixels, never a blend (1 or 2
 // wide between factors 1 and 2). `scale` is not read.
 void present_indexed_to_xrgb_nearest(const Conversion& c, int out_width, int out_height);
+void present_indexed_to_xrgb_nearest_stream(const Conversion& c, int out_width, int out_height);
 // Eight pixels per step with a gather from the table; at factor 2 both rows
-// are stored from the registers.
+// are stored from the registers. Only where the CPU has AVX2.
 void present_indexed_to_xrgb_avx2(const Conversion& c);
+void present_indexed_to_xrgb_avx2_stream(const Conversion& c);
 // Sixty-four pixels per step: the table's bytes sit in vector registers and
 // a two-register byte permute looks up each of a colour's bytes. At factor 2
-// each colour is doubled in registers and stored on both rows.
+// each colour is doubled in registers and stored on both rows. Only where
+// the CPU has AVX-512 F, BW and VBMI.
 void present_indexed_to_xrgb_vbmi(const Conversion& c);
-
-// The loops this CPU can run, fastest first, ending with the plain one.
-struct NamedLoop {
-  const char* name;
-  ConvertLoop loop;
-};
-int AvailableConvertLoops(NamedLoop out[3]);
-
-// The fastest loop this CPU can run, or the plain one when `plain` is set.
-ConvertLoop ChooseConvertLoop(bool plain);
+void present_indexed_to_xrgb_vbmi_stream(const Conversion& c);
 
 }  // namespace zv

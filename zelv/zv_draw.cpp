@@ -103,9 +103,9 @@ namespace {
 // it is kNoKey.
 void MovePixels(const Library& lib, const PixelCopy& copy, int32_t key) {
   if (key != kNoKey) {
-    lib.blit->keyed(copy, static_cast<uint8_t>(key));
+    lib.loops->blit.keyed(copy, static_cast<uint8_t>(key));
   } else {
-    lib.blit->opaque(copy);
+    lib.loops->blit.opaque(copy);
   }
 }
 
@@ -204,8 +204,8 @@ ZV_EXPORT int32_t ZVStretchBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int
     return ZV_ERR_NO_MEMORY;
   }
   if (col_table.empty() || row_table.empty()) return ZV_OK;
-  zv::stretch_nearest(d->Row(static_cast<int32_t>(first_row)) + first_col, d->pitch,
-                      static_cast<int>(col_table.size()), static_cast<int>(row_table.size()),
-                      row_table.data(), col_table.data());
+  Lib()->loops->blit.stretch(d->Row(static_cast<int32_t>(first_row)) + first_col, d->pitch,
+                             static_cast<int>(col_table.size()), static_cast<int>(row_table.size()),
+                             row_table.data(), col_table.data());
   return ZV_OK;
 }

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zv {
 
@@ -449,26 +450,162 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))) void blit_m
   }
 }
 
-bool cpu_has_avx512f() {
-  return __builtin_cpu_supports("avx512f");
+namespace {
+
+// Runs `step(d, s)` over each row's 32-pixel runs in place; a row's last
+// part, narrower than 32, is worked on in a copy, so that no step reads or
+// writes past the rectangle and no pixel is blended twice.
+template <class Step>
+__attribute__((target("avx2"), always_inline)) inline void EachRun32(const PixelCopy& c,
+                                                                     Step step) {
+  const int whole = c.width & ~31, tail = c.width - whole;
+  alignas(32) uint8_t ts[32] = {}, td[32] = {};
+  uint8_t* d = c.dst;
+  const uint8_t* s = c.src;
+  for (int y = 0; y < c.height; ++y, d += c.dst_pitch, s += c.src_pitch) {
+    for (int x = 0; x < whole; x += 32) step(d + x, s + x);
+    if (tail) {
+      std::memcpy(ts, s + whole, static_cast<std::size_t>(tail));
+      std::memcpy(td, d + whole, static_cast<std::size_t>(tail));
+      step(td, ts);
+      std::memcpy(d + whole, td, static_cast<std::size_t>(tail));
+    }
+  }
 }
 
-bool cpu_has_avx512_vbmi() {
-  return cpu_has_avx512() && cpu_has_avx512f() && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("bmi");
+// The lanes to draw: those whose source pixel is not the key.
+__attribute__((target("avx2"), always_inline)) inline __m256i Drawn(__m256i sv, bool keyed,
+                                                                    __m256i keys) {
+  return keyed ? _mm256_xor_si256(_mm256_cmpeq_epi8(sv, keys), _mm256_set1_epi8(-1))
+               : _mm256_set1_epi8(-1);
 }
 
-const EffectLoops& ChooseEffectLoops(bool plain) {
-  static const EffectLoops plain_loops{blit_mapped, blit_blended, rotate_nearest};
-  static const bool avx512 = cpu_has_avx512() && cpu_has_avx512f();
-  static const EffectLoops fast_loops{
-      cpu_has_avx512_vbmi() ? blit_mapped_vbmi : blit_mapped,
-      cpu_has_avx512_vbmi() ? blit_blended_vbmi : blit_blended,
-      cpu_has_avx512_vbmi() ? rotate_nearest_vbmi
-      : avx512              ? rotate_nearest_avx512
-                            : rotate_nearest_spans,
+// The low bytes of 4 x 8 dwords, in order.
+__attribute__((target("avx2"), always_inline)) inline __m256i LowBytes32(__m256i a, __m256i b,
+                                                                         __m256i c, __m256i d) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+  const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
+  // Each lane holds four dwords of bytes: a, b, c, d's first halves, then
+  // their second halves.
+  return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd),
+                                     _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+}  // namespace
+
+// A byte shuffle looks up 16 entries: each of the 16 rows of 16 entries
+// answers every lane by its low nibble, and the lanes whose high nibble
+// names that row keep its answer.
+__attribute__((target("avx2"))) void blit_mapped_avx2(const PixelCopy& c, const uint8_t* table,
+                                                      int key) {
+  __m256i rows[16];
+  for (int h = 0; h < 16; ++h) {
+    rows[h] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * h)));
+  }
+  const bool keyed = key >= 0 && key <= 255;
+  const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  EachRun32(
+      c, [&](uint8_t * d, const uint8_t* s) __attribute__((target("avx2"))) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i low = _mm256_and_si256(sv, nibble);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(sv, 4), nibble);
+        __m256i out = _mm256_setzero_si256();
+        for (int h = 0; h < 16; ++h) {
+          const __m256i mine = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(h)));
+          out = _mm256_or_si256(out, _mm256_and_si256(mine, _mm256_shuffle_epi8(rows[h], low)));
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_blendv_epi8(dv, out, Drawn(sv, keyed, keys)));
+      });
+}
+
+__attribute__((target("avx2"))) void blit_blended_avx2(const PixelCopy& c, const uint8_t* table,
+                                                       int key) {
+  const bool keyed = key >= 0 && key <= 255;
+  const __m256i keys = _mm256_set1_epi8(static_cast<char>(key));
+  const auto* entries = reinterpret_cast<const int*>(table);
+  EachRun32(
+      c, [&](uint8_t * d, const uint8_t* s) __attribute__((target("avx2"))) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        // s << 8 | d as 16 bits: pixels 0-7 and 16-23 in `lo`, 8-15 and 24-31 in `hi`.
+        const __m256i lo = _mm256_unpacklo_epi8(dv, sv), hi = _mm256_unpackhi_epi8(dv, sv);
+        const __m256i g0 =
+            _mm256_i32gather_epi32(entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(lo)), 1);
+        const __m256i g1 =
+            _mm256_i32gather_epi32(entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(hi)), 1);
+        const __m256i g2 = _mm256_i32gather_epi32(
+            entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(lo, 1)), 1);
+        const __m256i g3 = _mm256_i32gather_epi32(
+            entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(hi, 1)), 1);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(d),
+            _mm256_blendv_epi8(dv, LowBytes32(g0, g1, g2, g3), Drawn(sv, keyed, keys)));
+      });
+}
+
+// As rotate_nearest_avx512, eight lanes at a time: positions shifted down
+// to whole pixels as unsigned numbers, so that one signed compare against
+// the side finds negative ones outside too (a side is at most 2^14 pixels).
+__attribute__((target("avx2"))) void rotate_nearest_avx2(const RotateCopy& r, int key) {
+  if (!BoxFits32(r)) {
+    rotate_nearest_spans(r, key);
+    return;
+  }
+  const bool keyed = key >= 0 && key <= 255;
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto du = static_cast<int32_t>(r.du_dx), dv = static_cast<int32_t>(r.dv_dx);
+  const __m256i u_step = _mm256_set1_epi32(8 * du), v_step = _mm256_set1_epi32(8 * dv);
+  const __m256i width = _mm256_set1_epi32(r.src_width), height = _mm256_set1_epi32(r.src_height);
+  const __m256i pitch = _mm256_set1_epi32(static_cast<int32_t>(r.src_pitch));
+  const __m256i pick =
+      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto bytes8 = [pick](__m256i v) __attribute__((target("avx2"))) {
+    const __m256i p = _mm256_shuffle_epi8(v, pick);
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
   };
-  return plain ? plain_loops : fast_loops;
+  const auto* src = reinterpret_cast<const int*>(r.src);
+  int32_t row_u = static_cast<int32_t>(r.u), row_v = static_cast<int32_t>(r.v);
+  uint8_t* d = r.dst;
+  for (int y = 0; y < r.height; ++y, d += r.dst_pitch) {
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(row_u),
+                                 _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(row_v),
+                                 _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+    for (int x = 0; x < r.width; x += 8) {
+      const __m256i i = _mm256_srli_epi32(u, kRotateShift), j = _mm256_srli_epi32(v, kRotateShift);
+      const __m256i inside =
+          _mm256_and_si256(_mm256_cmpgt_epi32(width, i), _mm256_cmpgt_epi32(height, j));
+      u = _mm256_add_epi32(u, u_step);
+      v = _mm256_add_epi32(v, v_step);
+      if (_mm256_testz_si256(inside, inside)) continue;
+      const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(j, pitch), i);
+      const __m256i got =
+          _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), src, offset, inside, 1);
+      const __m128i p = bytes8(got);
+      __m128i drawn = bytes8(inside);
+      if (keyed) drawn = _mm_andnot_si128(_mm_cmpeq_epi8(p, keys), drawn);
+      const int n = std::min(r.width - x, 8);
+      if (n == 8) {
+        const __m128i under = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_blendv_epi8(under, p, drawn));
+      } else {
+        alignas(16) uint8_t part[16] = {};
+        std::memcpy(part, d + x, static_cast<std::size_t>(n));
+        const __m128i under = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+        _mm_store_si128(reinterpret_cast<__m128i*>(part), _mm_blendv_epi8(under, p, drawn));
+        std::memcpy(d + x, part, static_cast<std::size_t>(n));
+      }
+    }
+    row_u += static_cast<int32_t>(r.du_dy);
+    row_v += static_cast<int32_t>(r.dv_dy);
+  }
 }
 
 }  // namespace zv

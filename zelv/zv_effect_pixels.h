@@ -47,12 +47,10 @@ void rotate_nearest_spans(const RotateCopy& r, int key);
 constexpr std::size_t kGatherSlack = 4;
 // Every pixel of the box, 16 samples gathered at a time, those outside the
 // source masked (rows cut as above where a position does not fit 32 bits);
-// only where the CPU has AVX-512 F, BW and VL (cpu_has_avx512() and
-// cpu_has_avx512f()).
+// only where the CPU has AVX-512 F, BW and VL.
 void rotate_nearest_avx512(const RotateCopy& r, int key);
-bool cpu_has_avx512f();
 // 64 pixels a time, the table held in four registers and looked up by byte
-// permutes; only where the CPU has AVX-512 VBMI too (cpu_has_avx512_vbmi()).
+// permutes; only where the CPU has AVX-512 VBMI too.
 void blit_mapped_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 // For a symmetric table (table[s << 8 | d] == table[d << 8 | s], as the
 // half and additive tables are): 64 pixels a time (two rows of at most 32),
@@ -64,14 +62,21 @@ void blit_blended_vbmi(const PixelCopy& c, const uint8_t* table, int key);
 // permutes, 16 x 4 pixels of the box at a time; others as
 // rotate_nearest_avx512. Same CPU.
 void rotate_nearest_vbmi(const RotateCopy& r, int key);
-bool cpu_has_avx512_vbmi();
 
-// The effect loops in force: the plain ones, or the fastest the CPU runs.
+// Where the CPU has AVX2. 32 pixels a step, the table looked up 16 entries
+// at a time by byte shuffles, so the caller's table needs no slack.
+void blit_mapped_avx2(const PixelCopy& c, const uint8_t* table, int key);
+// 32 pixels a step, each entry gathered as four bytes: the table needs
+// kGatherSlack readable bytes after its last entry.
+void blit_blended_avx2(const PixelCopy& c, const uint8_t* table, int key);
+// As rotate_nearest_avx512, 8 samples gathered at a time.
+void rotate_nearest_avx2(const RotateCopy& r, int key);
+
+// One level's effect loops (zv_cpu.h).
 struct EffectLoops {
   void (*mapped)(const PixelCopy&, const uint8_t*, int);
   void (*blended)(const PixelCopy&, const uint8_t*, int);
   void (*rotate)(const RotateCopy&, int);
 };
-const EffectLoops& ChooseEffectLoops(bool plain);
 
 }  // namespace zv

@@ -102,7 +102,7 @@ int32_t BlendBlt(int32_t dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_
   Library& lib = *Lib();
   const uint8_t* table = Current(lib.effects.*pick, lib.palette, mix);
   if (!table) return ZV_ERR_NO_MEMORY;
-  lib.effect->blended(area.copy, table, area.source->key);
+  lib.loops->effect.blended(area.copy, table, area.source->key);
   return ZV_OK;
 }
 
@@ -148,7 +148,7 @@ ZV_EXPORT int32_t ZVEffectTableBlt(int32_t dst, int32_t x, int32_t y, int32_t w,
   if (const int32_t bad = zv::ClipEffect(dst, x, y, w, h, src, sx, sy, area, snapshot)) return bad;
   if (!table) return ZV_ERR_BAD_ARGUMENT;
   if (area.copy.width == 0) return ZV_OK;
-  Lib()->effect->mapped(area.copy, table, area.source->key);
+  Lib()->loops->effect.mapped(area.copy, table, area.source->key);
   return ZV_OK;
 }
 
@@ -224,6 +224,6 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
       2 * sine,
       2 * cosine,
   };
-  Lib()->effect->rotate(turn, s->key);
+  Lib()->loops->effect.rotate(turn, s->key);
   return ZV_OK;
 }

@@ -172,23 +172,6 @@ __attribute__((target("avx512bw,avx512vl,bmi2,prfchw"))) void blit_keyed_avx512(
   }
 }
 
-bool cpu_has_avx2() {
-  return __builtin_cpu_supports("avx2");
-}
-
-bool cpu_has_avx512() {
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("bmi2");
-}
-
-const BlitLoops& ChooseBlitLoops(bool plain) {
-  static const BlitLoops plain_loops{blit_opaque, blit_keyed_plain};
-  static const BlitLoops fast_loops{blit_opaque_vector, cpu_has_avx512() ? blit_keyed_avx512
-                                                        : cpu_has_avx2() ? blit_keyed_avx2
-                                                                         : blit_keyed_vector};
-  return plain ? plain_loops : fast_loops;
-}
-
 void fill_rect(uint8_t* dst, std::ptrdiff_t pitch, int width, int height, uint8_t index) {
   const std::size_t bytes = static_cast<std::size_t>(width);
   for (int y = 0; y < height; ++y, dst += pitch) std::memset(dst, index, bytes);
@@ -199,6 +182,31 @@ void stretch_nearest(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int heig
   for (int y = 0; y < height; ++y, dst += dst_pitch) {
     const uint8_t* s = rows[y];
     for (int x = 0; x < width; ++x) dst[x] = s[cols[x]];
+  }
+}
+
+// The low byte of each of eight dwords, in order, in the low 8 bytes.
+__attribute__((target("avx2"))) inline __m128i LowBytes8(__m256i v) {
+  const __m256i pick =
+      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i p = _mm256_shuffle_epi8(v, pick);
+  return _mm_unpacklo_epi32(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
+}
+
+__attribute__((target("avx2"))) void stretch_nearest_avx2(uint8_t* dst, std::ptrdiff_t dst_pitch,
+                                                          int width, int height,
+                                                          const uint8_t* const* rows,
+                                                          const int32_t* cols) {
+  for (int y = 0; y < height; ++y, dst += dst_pitch) {
+    const auto* s = reinterpret_cast<const int*>(rows[y]);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + x));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x),
+                       LowBytes8(_mm256_i32gather_epi32(s, at, 1)));
+    }
+    for (; x < width; ++x) dst[x] = rows[y][cols[x]];
   }
 }
 

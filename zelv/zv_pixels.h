@@ -31,25 +31,28 @@ void blit_keyed_plain(const PixelCopy& c, uint8_t key);
 // overlap. 16 bytes at a time, on every x86-64:
 void blit_opaque_vector(const PixelCopy& c);
 void blit_keyed_vector(const PixelCopy& c, uint8_t key);
-// 32 at a time; only where the CPU has AVX2 (cpu_has_avx2()).
+// 32 at a time; only where the CPU has AVX2 (zv_cpu.h's levels choose).
 void blit_keyed_avx2(const PixelCopy& c, uint8_t key);
-bool cpu_has_avx2();
 // Any width with masked loads and stores, 32 at a time; only where the CPU
-// has AVX-512 BW and VL, and BMI2 for the masks (cpu_has_avx512()).
+// has AVX-512 BW and VL, and BMI2 for the masks.
 void blit_keyed_avx512(const PixelCopy& c, uint8_t key);
-bool cpu_has_avx512();
-
-// The blit loops in force: the plain ones, or the fastest the CPU runs.
-struct BlitLoops {
-  void (*opaque)(const PixelCopy&);
-  void (*keyed)(const PixelCopy&, uint8_t);
-};
-const BlitLoops& ChooseBlitLoops(bool plain);
 
 void fill_rect(uint8_t* dst, std::ptrdiff_t pitch, int width, int height, uint8_t index);
 
 // Destination pixel (i, j) takes rows[j][cols[i]].
 void stretch_nearest(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int height,
                      const uint8_t* const* rows, const int32_t* cols);
+// The same, 32 pixels a step gathered as four bytes each: every row needs 4
+// readable bytes past its last pixel (kGatherSlack: surfaces and snapshots
+// have them). Only where the CPU has AVX2.
+void stretch_nearest_avx2(uint8_t* dst, std::ptrdiff_t dst_pitch, int width, int height,
+                          const uint8_t* const* rows, const int32_t* cols);
+
+// One level's blit loops (zv_cpu.h).
+struct BlitLoops {
+  void (*opaque)(const PixelCopy&);
+  void (*keyed)(const PixelCopy&, uint8_t);
+  void (*stretch)(uint8_t*, std::ptrdiff_t, int, int, const uint8_t* const*, const int32_t*);
+};
 
 }  // namespace zv

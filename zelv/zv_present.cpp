@@ -4,6 +4,7 @@
 // setting, and the routines that let tests see the presented frame. Called once per frame by the
 // demo's frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
 // SPDX-License-Identifier: Zlib
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,12 @@ namespace zv {
 namespace {
 
 constexpr uint32_t kFullAlpha = 0xFF000000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The palette in force as the destination stores it; rebuilt for every
 // present, because callers may write the palette directly.
@@ -86,12 +93,17 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
     }
     return;
   }
-  if (target.width == lib.screen_width * target.scale &&
-      target.height == lib.screen_height * target.scale) {
-    lib.convert(c);
+  const bool whole = target.width == lib.screen_width * target.scale &&
+                     target.height == lib.screen_height * target.scale;
+  const PresentLoops& loops = lib.loops->present;
+  const int stores = static_cast<int>(
+      lib.stores.Begin(target.width, target.height, whole ? target.scale : 0, NowNs()));
+  if (whole) {
+    loops.whole[stores](c);
   } else {
-    present_indexed_to_xrgb_nearest(c, target.width, target.height);
+    loops.nearest[stores](c, target.width, target.height);
   }
+  lib.stores.End(NowNs());
 }
 
 bool PresentShown(Library& lib) {
@@ -209,9 +221,17 @@ ZV_EXPORT int32_t ZVTestPresentCount(void) {
   return lib ? lib->present_count : ZV_ERR_NOT_INITIALISED;
 }
 
-ZV_EXPORT int32_t ZVTestSetPlainPixels(int32_t on) {
+ZV_EXPORT int32_t ZVTestSetCpuLevel(int32_t level) {
   zv::Library* lib = Lib();
   if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::UsePlainPixels(*lib, on != 0);
-  return ZV_OK;
+  if (level < 0 || level >= zv::kCpuLevelCount) return ZV_ERR_BAD_ARGUMENT;
+  zv::UseCpuLevel(*lib, static_cast<zv::CpuLevel>(level));
+  return static_cast<int32_t>(lib->loops->level);
+}
+
+ZV_EXPORT int32_t ZVTestPresentStores(void) {
+  const zv::Library* lib = Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  const std::optional<zv::Stores> chosen = lib->stores.Chosen();
+  return chosen ? static_cast<int32_t>(*chosen) : -1;
 }

@@ -15,9 +15,8 @@
 #include "pf_palette.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
-#include "zv_convert.h"
-#include "zv_effect_pixels.h"
-#include "zv_pixels.h"
+#include "zv_cpu.h"
+#include "zv_stores.h"
 
 namespace zv {
 
@@ -98,11 +97,10 @@ struct Library {
   bool palette_pending = false;      // a palette change waits for a present
   std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
-  // The pixel loops in force, the plain ones or the fastest the CPU runs;
-  // set together by UsePlainPixels.
-  const BlitLoops* blit = &ChooseBlitLoops(true);
-  const EffectLoops* effect = &ChooseEffectLoops(true);
-  ConvertLoop convert = present_indexed_to_xrgb;
+  // The pixel loops of the level in force (UseCpuLevel), and the present's
+  // choice of stores for them.
+  const PixelLoops* loops = &LoopsFor(CpuLevel::kPlain);
+  StoreChooser stores;
 
   int32_t memory_mode = ZV_MEMORY_VIDEO;  // for surfaces made from now on
   bool show_window = true;                // presents reach the window
@@ -116,8 +114,13 @@ inline Library* Lib() {
   return running;
 }
 void SetLib(std::unique_ptr<Library> lib);
-// Forces the plain inner loops, or gives back the fastest the CPU runs.
-void UsePlainPixels(Library& lib, bool plain);
+// Runs the loops of `level`, or of the highest level at or below it that
+// the CPU has; the present's stores are chosen again for them.
+void UseCpuLevel(Library& lib, CpuLevel level);
+// The level and the stores that the environment asks for (ZELV_CPU,
+// ZELV_PLAIN_PIXELS, ZELV_PRESENT_STORES); a value that names nothing is
+// left to the machine, with a line on stderr.
+void UseSwitches(Library& lib);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);

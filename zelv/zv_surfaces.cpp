@@ -5,6 +5,8 @@
 // SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -108,10 +110,21 @@ void SetLib(std::unique_ptr<Library> lib) {
   running = Holder().get();
 }
 
-void UsePlainPixels(Library& lib, bool plain) {
-  lib.blit = &ChooseBlitLoops(plain);
-  lib.effect = &ChooseEffectLoops(plain);
-  lib.convert = ChooseConvertLoop(plain);
+void UseCpuLevel(Library& lib, CpuLevel level) {
+  lib.loops = &LoopsFor(level);
+  lib.stores = StoreChooser(lib.stores.Forced());
+}
+
+void UseSwitches(Library& lib) {
+  std::string warning;
+  const std::optional<Stores> forced =
+      StoresFromSwitch(std::getenv("ZELV_PRESENT_STORES"), warning);
+  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  lib.stores = StoreChooser(forced);
+  const CpuLevel level =
+      LevelFromSwitches(std::getenv("ZELV_CPU"), pf::EnvOn("ZELV_PLAIN_PIXELS"), warning);
+  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  UseCpuLevel(lib, level);
 }
 
 Surface* FindSurface(int32_t n) {
@@ -196,7 +209,7 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   lib->surfaces[0] = zv::MakeSurface(width, height);
   if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
   zv::DefaultPalette(lib->palette);
-  zv::UsePlainPixels(*lib, pf::EnvOn("ZELV_PLAIN_PIXELS"));
+  zv::UseSwitches(*lib);
   if (window != 0) {
     if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
     lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,

@@ -8,15 +8,19 @@
 // ZVEffectPrepare and ZVEffectEnd as a program of the library would.
 // window-host and full-host draw into a window of the library's own
 // (ZVInitWindow), whose ZVUpdate also runs the window's events, as a
-// program of one's own does.
+// program of one's own does. A run that presents ends with a line on
+// stderr naming the present's stores as chosen (ZELV_PRESENT_STORES, or
+// the timing of the first frames); ZELV_CPU sets the loops' level.
 // SPDX-License-Identifier: Zlib
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "pf_window.h"
 #include "scene.h"
 #include "zelv_api.h"
 #include "zelv_scene.h"
+#include "zelv_test.h"
 
 namespace {
 
@@ -119,6 +123,13 @@ int main(int argc, char** argv) {
       if (!host) pf::DoEvents();
     }
   } while (scene_tick(&clock));
+  if (!render_only) {
+    const int32_t stores = ZVTestPresentStores();
+    std::fprintf(stderr, "present stores: %s\n",
+                 stores == 0   ? "plain"
+                 : stores == 1 ? "stream"
+                               : "still trying");
+  }
   ZVEnd();
   return 0;
 }

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "zv_convert.h"
+#include "zv_cpu.h"
 
 namespace {
 
@@ -66,14 +67,22 @@ void BM_CopyImage(benchmark::State& state) {
 BENCHMARK(BM_CopyImage)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 const bool registered = [] {
-  zv::NamedLoop loops[3];
-  const int n = zv::AvailableConvertLoops(loops);
-  for (int i = 0; i < n; ++i) {
-    benchmark::RegisterBenchmark((std::string("BM_Convert/") + loops[i].name).c_str(), BM_Convert,
-                                 loops[i].loop)
-        ->Arg(1)
-        ->Arg(2)
-        ->Unit(benchmark::kMicrosecond);
+  // Each level's loop that is its own, with either kind of store.
+  const zv::ConvertLoop* last = nullptr;
+  for (int i = 0; i < zv::kCpuLevelCount; ++i) {
+    const zv::PixelLoops& loops = zv::LoopsFor(static_cast<zv::CpuLevel>(i));
+    if (static_cast<int>(loops.level) != i) break;
+    const zv::ConvertLoop* whole = loops.present.whole;
+    if (last && whole[0] == last[0]) continue;
+    last = whole;
+    for (const char* stores : {"plain", "stream"}) {
+      const std::string name =
+          std::string("BM_Convert/") + zv::LevelName(loops.level) + "/" + stores;
+      benchmark::RegisterBenchmark(name.c_str(), BM_Convert, whole[stores[0] == 's'])
+          ->Arg(1)
+          ->Arg(2)
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   return true;
 }();

@@ -8,10 +8,10 @@
 // reference. The blit stages have a second reference, the same rows copied
 // in place (see CopyRows). plain:1 forces the plain pixel loops.
 // The effects frame of the peer benchmark (scene.h) has its stages too:
-// the turned, half-blended, added and remapped balls, each timed with the
-// fast loops and with the plain ones (plain:1) over what the frame has drawn
-// before it, and the whole frame with ZVEffectPrepare and ZVEffectEnd around
-// it.
+// the turned, half-blended, added and remapped balls, each timed at every
+// CPU level (level:0 plain ... 4 vbmi, capped at what the CPU has) over
+// what the frame has drawn before it, and the whole frame with
+// ZVEffectPrepare and ZVEffectEnd around it.
 // SPDX-License-Identifier: Zlib
 #include <benchmark/benchmark.h>
 
@@ -28,12 +28,14 @@ namespace {
 
 constexpr int kClipCycle = 160;  // frames until the clip rectangle repeats
 
-// Starts the library headless with the scene's sheet on surface 1.
-void Start(bool plain) {
+// Starts the library headless with the scene's sheet on surface 1, with
+// the loops of CPU level `level` (0 plain ... 4 vbmi, capped at the CPU's).
+void Start(int level) {
   ZVInit(1, 0);
-  ZVTestSetPlainPixels(plain ? 1 : 0);
+  ZVTestSetCpuLevel(level);
   LoadSceneSheet(1);
 }
+constexpr int kBestLevel = 4;
 
 // The scene's frames over one cycle of the clip rectangle, or only the
 // frame whose clip rectangle is widest (nearly the whole back buffer).
@@ -76,7 +78,7 @@ struct Buffers {
 };
 
 void BM_Clear(benchmark::State& state) {
-  Start(state.range(0) != 0);
+  Start(state.range(0) != 0 ? 0 : kBestLevel);
   for (auto _ : state) ZVClear(0, 0, 0);
   state.SetBytesProcessed(state.iterations() * SCENE_W * SCENE_H);
   ZVEnd();
@@ -94,7 +96,7 @@ void BM_ClearReferenceMemset(benchmark::State& state) {
 BENCHMARK(BM_ClearReferenceMemset);
 
 void BM_TileGrid(benchmark::State& state) {
-  Start(state.range(0) != 0);
+  Start(state.range(0) != 0 ? 0 : kBestLevel);
   const std::vector<Scene> frames = Frames(state.range(1) != 0);
   int64_t bytes = 0;
   std::size_t i = 0;
@@ -125,7 +127,7 @@ void BM_TileGridReferenceMemcpy(benchmark::State& state) {
 BENCHMARK(BM_TileGridReferenceMemcpy)->Arg(0)->Arg(1)->ArgName("widest");
 
 void BM_KeyedBalls(benchmark::State& state) {
-  Start(state.range(0) != 0);
+  Start(state.range(0) != 0 ? 0 : kBestLevel);
   const std::vector<Scene> frames = Frames();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -256,7 +258,7 @@ void DrawEffectGroup(const Scene& s, int stage, const uint8_t* remap) {
 }
 
 void BM_Effects(benchmark::State& state) {
-  Start(state.range(1) != 0);
+  Start(static_cast<int>(state.range(1)));
   uint8_t rgb[256][3];
   scene_palette(rgb);
   ZVPaletteEntry entries[256];
@@ -280,8 +282,8 @@ void BM_Effects(benchmark::State& state) {
   ZVEnd();
 }
 BENCHMARK(BM_Effects)
-    ->ArgsProduct({{kTurned, kHalved, kAdded, kRemapped, kWholeFrame}, {0, 1}})
-    ->ArgNames({"stage", "plain"})
+    ->ArgsProduct({{kTurned, kHalved, kAdded, kRemapped, kWholeFrame}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"stage", "level"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 // left, a solid tile on the right.
 void Start(bool plain) {
   ZVInit(1, 0);
-  ZVTestSetPlainPixels(plain ? 1 : 0);
+  ZVTestSetCpuLevel(plain ? 0 : 4);  // plain, or the best the CPU has
   ZVCreateSurface(1, 64, 32);
   int32_t w = 0, h = 0, pitch = 0;
   uint8_t* p = ZVGetSurfacePtr(1, &w, &h, &pitch);

@@ -1,14 +1,17 @@
 // The present's fast pixel loops against the plain one: random frames,
-// palettes, widths, pitches and scale factors through every loop this CPU
-// can run, and the destination must come out identical, borders untouched.
+// palettes, widths, pitches and scale factors through the loops of every
+// CPU level this CPU runs, with plain and with streaming stores, and the
+// destination must come out identical, borders untouched.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "zv_convert.h"
+#include "zv_cpu.h"
 
 namespace {
 
@@ -48,12 +51,34 @@ Result Convert(zv::ConvertLoop loop, const Case& c, uint32_t seed) {
   return r;
 }
 
-TEST(ConvertTest, EveryLoopOfThisCpuMatchesThePlainOne) {
-  zv::NamedLoop loops[3];
-  const int n = zv::AvailableConvertLoops(loops);
-  ASSERT_STREQ(loops[n - 1].name, "plain");
+// Every level's loop with each kind of store, but the plain one itself.
+struct NamedLoop {
+  std::string name;
+  zv::ConvertLoop loop;
+};
+std::vector<NamedLoop> LoopsOfThisCpu() {
+  std::vector<NamedLoop> loops;
+  for (int i = 0; i < zv::kCpuLevelCount; ++i) {
+    const zv::PixelLoops& level = zv::LoopsFor(static_cast<zv::CpuLevel>(i));
+    if (static_cast<int>(level.level) != i) break;
+    for (const int stores : {0, 1}) {
+      const zv::ConvertLoop loop = level.present.whole[stores];
+      if (loop == &zv::present_indexed_to_xrgb) continue;
+      bool seen = false;
+      for (const NamedLoop& l : loops) seen = seen || l.loop == loop;
+      if (!seen)
+        loops.push_back(
+            {std::string(zv::LevelName(level.level)) + (stores ? " stream" : " plain stores"),
+             loop});
+    }
+  }
+  return loops;
+}
+
+TEST(ConvertTest, EveryLevelWithEitherStoresMatchesThePlainLoop) {
+  const std::vector<NamedLoop> loops = LoopsOfThisCpu();
   std::printf("loops on this CPU:");
-  for (int i = 0; i < n; ++i) std::printf(" %s", loops[i].name);
+  for (const NamedLoop& l : loops) std::printf(" [%s]", l.name.c_str());
   std::printf("\n");
   std::mt19937 rng(20261212);
   std::vector<Case> cases = {{640, 480, 1}, {640, 480, 2}, {640, 480, 2, true}, {640, 8, 3},
@@ -72,10 +97,10 @@ TEST(ConvertTest, EveryLoopOfThisCpuMatchesThePlainOne) {
   for (const Case& c : cases) {
     const uint32_t seed = rng();
     const Result want = Convert(zv::present_indexed_to_xrgb, c, seed);
-    for (int i = 0; i + 1 < n; ++i) {
-      SCOPED_TRACE(testing::Message() << loops[i].name << " " << c.width << " x " << c.height
-                                      << " scale " << c.scale << (c.aligned ? " aligned" : ""));
-      const Result got = Convert(loops[i].loop, c, seed);
+    for (const NamedLoop& l : loops) {
+      SCOPED_TRACE(testing::Message() << l.name << " " << c.width << " x " << c.height << " scale "
+                                      << c.scale << (c.aligned ? " aligned" : ""));
+      const Result got = Convert(l.loop, c, seed);
       ASSERT_EQ(got.dst, want.dst);
       ASSERT_EQ(got.keep, want.keep);
     }
@@ -136,11 +161,35 @@ TEST(ConvertTest, NearestLoopMakesWholeBlocksOfOneOrTwoPixels) {
   EXPECT_EQ(doubled, 320);
 }
 
-TEST(ConvertTest, PlainSettingPicksThePlainLoop) {
-  EXPECT_EQ(zv::ChooseConvertLoop(true), &zv::present_indexed_to_xrgb);
-  zv::NamedLoop loops[3];
-  zv::AvailableConvertLoops(loops);
-  EXPECT_EQ(zv::ChooseConvertLoop(false), loops[0].loop);
+// The nearest loop's streaming twin against it: pictures larger and
+// smaller than the frame, rows on 16-byte lines and off them (the plain
+// stores before the first line, the tail after the last), every index kept.
+TEST(ConvertTest, NearestLoopWithStreamingStoresMatchesThePlainOne) {
+  std::mt19937 rng(20261213);
+  for (int k = 0; k < 200; ++k) {
+    const int w = 1 + static_cast<int>(rng() % 120), h = 1 + static_cast<int>(rng() % 9);
+    const int ow = 1 + static_cast<int>(rng() % 200), oh = 1 + static_cast<int>(rng() % 14);
+    const int skew = static_cast<int>(rng() % 4);  // pixels off a 16-byte line
+    const int pitch = ow + static_cast<int>(rng() % 9);
+    std::vector<uint8_t> src(static_cast<std::size_t>(w + 2) * h);
+    for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+    uint32_t table[256];
+    for (uint32_t& t : table) t = rng();
+    Result r[2];
+    for (int stream = 0; stream < 2; ++stream) {
+      std::vector<uint32_t> dst(static_cast<std::size_t>(pitch) * oh + 32, kUntouched);
+      uint32_t* start = dst.data();
+      while (reinterpret_cast<uintptr_t>(start) % 16 != 0) ++start;
+      r[stream].keep.assign(static_cast<std::size_t>(w + 1) * h, 0xA5);
+      const zv::Conversion c{
+          src.data(), w + 2, r[stream].keep.data(), w + 1, start + skew, pitch, w, h, 0, table};
+      (stream ? zv::present_indexed_to_xrgb_nearest_stream : zv::present_indexed_to_xrgb_nearest)(
+          c, ow, oh);
+      r[stream].dst.assign(start, start + static_cast<std::ptrdiff_t>(pitch) * oh + 16);
+    }
+    ASSERT_EQ(r[1].dst, r[0].dst) << w << " x " << h << " into " << ow << " x " << oh;
+    ASSERT_EQ(r[1].keep, r[0].keep);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The faster pixel loops against the plain ones: the same random blits with
-// each, and the surfaces must come out identical.
+// the loops of each CPU level this CPU runs (ZVTestSetCpuLevel), and the
+// surfaces must come out identical.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
@@ -17,10 +18,19 @@ using zelv_test::Pixels;
 
 using FastPathTest = Headless;
 
+// The levels above plain that this CPU runs (0 plain ... 4 vbmi).
+std::vector<int32_t> FastLevels() {
+  std::vector<int32_t> levels;
+  for (int32_t level = 1; level <= 4; ++level) {
+    if (ZVTestSetCpuLevel(level) == level) levels.push_back(level);
+  }
+  return levels;
+}
+
 // Runs `count` random blits from surface 1 onto surface 2 and returns
-// surface 2 after each, with the plain loops forced on or off.
-std::vector<std::vector<uint8_t>> RandomBlits(bool plain, uint32_t seed, int count) {
-  EXPECT_EQ(ZVTestSetPlainPixels(plain ? 1 : 0), ZV_OK);
+// surface 2 after each, with the loops of CPU level `level`.
+std::vector<std::vector<uint8_t>> RandomBlits(int32_t level, uint32_t seed, int count) {
+  EXPECT_EQ(ZVTestSetCpuLevel(level), level);
   std::mt19937 rng(seed);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   // Odd sizes, so rows end off any 16-byte boundary.
@@ -46,30 +56,40 @@ std::vector<std::vector<uint8_t>> RandomBlits(bool plain, uint32_t seed, int cou
 }
 
 TEST_F(FastPathTest, KeyedBlitsMatchThePlainLoopOnRandomRectangles) {
-  for (uint32_t seed : {1u, 2u, 3u, 20261212u}) {
-    SCOPED_TRACE(seed);
-    const auto plain = RandomBlits(true, seed, 200);
-    const auto fast = RandomBlits(false, seed, 200);
-    ASSERT_EQ(plain.size(), fast.size());
-    for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << "blit " << i;
+  for (const int32_t level : FastLevels()) {
+    for (uint32_t seed : {1u, 2u, 3u, 20261212u}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " seed " << seed);
+      const auto plain = RandomBlits(0, seed, 200);
+      const auto fast = RandomBlits(level, seed, 200);
+      ASSERT_EQ(plain.size(), fast.size());
+      for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << "blit " << i;
+    }
   }
+}
+
+TEST_F(FastPathTest, LevelsOutsideTheRangeAreRefused) {
+  for (const int32_t level : {-1, 5, 1000})
+    EXPECT_EQ(ZVTestSetCpuLevel(level), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVTestSetCpuLevel(0), 0);
 }
 
 TEST_F(FastPathTest, KeyedBlitsOfEveryWidthUpTo40MatchThePlainLoop) {
   ASSERT_EQ(ZVCreateSurface(1, 48, 3), ZV_OK);
   Paint(1, [](int x, int y) { return (x * 5 + y) % 3 == 0 ? 17 : x + 1; });
   ASSERT_EQ(ZVSetColorKey(1, 17), ZV_OK);
-  for (int width = 1; width <= 40; ++width) {
-    for (int offset = 0; offset < 3; ++offset) {
-      std::vector<uint8_t> result[2];
-      for (int plain = 0; plain < 2; ++plain) {
-        ASSERT_EQ(ZVTestSetPlainPixels(plain), ZV_OK);
-        ASSERT_EQ(ZVCreateSurface(2, 50, 3), ZV_OK);
-        Paint(2, [](int, int) { return 250; });
-        ASSERT_EQ(ZVBitBlt(2, offset, 0, width, 3, 1, offset, 0, 0), ZV_OK);
-        result[plain] = Pixels(2);
+  const auto blit = [](int32_t level, int width, int offset) {
+    EXPECT_EQ(ZVTestSetCpuLevel(level), level);
+    EXPECT_EQ(ZVCreateSurface(2, 50, 3), ZV_OK);
+    Paint(2, [](int, int) { return 250; });
+    EXPECT_EQ(ZVBitBlt(2, offset, 0, width, 3, 1, offset, 0, 0), ZV_OK);
+    return Pixels(2);
+  };
+  for (const int32_t level : FastLevels()) {
+    for (int width = 1; width <= 40; ++width) {
+      for (int offset = 0; offset < 3; ++offset) {
+        ASSERT_EQ(blit(level, width, offset), blit(0, width, offset))
+            << "level " << level << " width " << width << " offset " << offset;
       }
-      ASSERT_EQ(result[0], result[1]) << "width " << width << " offset " << offset;
     }
   }
 }

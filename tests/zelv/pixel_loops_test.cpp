@@ -4,23 +4,46 @@
 // width from 1 to 100 at random places and pitches, and turned boxes at
 // every kind of angle and place, with the whole destination compared, so
 // that a loop that writes outside its rectangle or skips a pixel fails.
-// Loops that the CPU cannot run are skipped.
+// Each loop is taken from the table of every CPU level (zv_cpu.h) that this
+// CPU runs; and the switches that choose the level.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "zv_effect_pixels.h"
-#include "zv_pixels.h"
+#include "zv_cpu.h"
 
 namespace {
 
 using zv::PixelCopy;
+
+// The loops of every level above plain that this CPU runs.
+std::vector<const zv::PixelLoops*> FastLevels() {
+  std::vector<const zv::PixelLoops*> levels;
+  for (int i = 1; i < zv::kCpuLevelCount; ++i) {
+    const zv::PixelLoops& loops = zv::LoopsFor(static_cast<zv::CpuLevel>(i));
+    if (static_cast<int>(loops.level) == i) levels.push_back(&loops);
+  }
+  return levels;
+}
+
+// Runs `check(loops)` for each level whose loop (picked by `loop`) is not
+// the plain level's, naming the level in any failure.
+template <class Pick, class Check>
+void ForEachFastLoop(Pick loop, Check check) {
+  const zv::PixelLoops& plain = zv::LoopsFor(zv::CpuLevel::kPlain);
+  for (const zv::PixelLoops* loops : FastLevels()) {
+    if (loop(*loops) == loop(plain)) continue;
+    SCOPED_TRACE(zv::LevelName(loops->level));
+    check(loop(*loops));
+  }
+}
 
 struct Case {
   int width, height, src_pitch, dst_pitch, src_offset, dst_offset;
@@ -110,36 +133,52 @@ void ExpectKeyedMatchesPlain(void (*fast)(const PixelCopy&, uint8_t)) {
   }
 }
 
-TEST(PixelLoopsTest, OpaqueVectorCopyMatchesThePlainLoop) {
-  uint32_t seed = 1;
+TEST(PixelLoopsTest, OpaqueCopyOfEveryLevelMatchesThePlainLoop) {
   std::vector<Case> cases = Cases();
   cases.push_back({300, 3, 320, 333, 5, 7});  // long rows go to the C library's copy
-  for (const Case& c : cases) {
-    ++seed;
-    const auto plain = BlitOnce(c, seed, zv::blit_opaque);
-    ASSERT_EQ(BlitOnce(c, seed, zv::blit_opaque_vector), plain) << "width " << c.width;
-  }
+  ForEachFastLoop([](const zv::PixelLoops& l) { return l.blit.opaque; },
+                  [&](void (*fast)(const PixelCopy&)) {
+                    uint32_t seed = 1;
+                    for (const Case& c : cases) {
+                      ++seed;
+                      const auto plain = BlitOnce(c, seed, zv::blit_opaque);
+                      ASSERT_EQ(BlitOnce(c, seed, fast), plain) << "width " << c.width;
+                    }
+                  });
 }
 
-TEST(PixelLoopsTest, KeyedVectorLoopMatchesThePlainLoop) {
-  ExpectKeyedMatchesPlain(zv::blit_keyed_vector);
+TEST(PixelLoopsTest, KeyedLoopOfEveryLevelMatchesThePlainLoop) {
+  ForEachFastLoop([](const zv::PixelLoops& l) { return l.blit.keyed; }, ExpectKeyedMatchesPlain);
 }
 
-TEST(PixelLoopsTest, KeyedAvx2LoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx2()) GTEST_SKIP() << "no AVX2 on this CPU";
-  ExpectKeyedMatchesPlain(zv::blit_keyed_avx2);
-}
-
-TEST(PixelLoopsTest, KeyedAvx512LoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512()) GTEST_SKIP() << "no AVX-512 BW and VL on this CPU";
-  ExpectKeyedMatchesPlain(zv::blit_keyed_avx512);
-}
-
-TEST(PixelLoopsTest, TheFastLoopsAreChosenUnlessPlainIsAsked) {
-  EXPECT_EQ(zv::ChooseBlitLoops(true).keyed, &zv::blit_keyed_plain);
-  EXPECT_EQ(zv::ChooseBlitLoops(true).opaque, &zv::blit_opaque);
-  EXPECT_NE(zv::ChooseBlitLoops(false).keyed, &zv::blit_keyed_plain);
-  EXPECT_EQ(zv::ChooseBlitLoops(false).opaque, &zv::blit_opaque_vector);
+// ZVStretchBlt's tables: each destination column and row names a source
+// one, repeated, skipped or out of order, the source rows anywhere in a
+// buffer with the slack after it.
+TEST(PixelLoopsTest, StretchOfEveryLevelMatchesThePlainLoop) {
+  ForEachFastLoop(
+      [](const zv::PixelLoops& l) { return l.blit.stretch; },
+      [](void (*fast)(uint8_t*, std::ptrdiff_t, int, int, const uint8_t* const*, const int32_t*)) {
+        std::mt19937 rng(20261213);
+        for (int k = 0; k < 400; ++k) {
+          const int sw = 1 + static_cast<int>(rng() % 90), sh = 1 + static_cast<int>(rng() % 9);
+          std::vector<uint8_t> src(static_cast<std::size_t>(sw * sh) + zv::kGatherSlack);
+          for (uint8_t& p : src) p = static_cast<uint8_t>(rng());
+          const int width = 1 + static_cast<int>(rng() % 150),
+                    height = 1 + static_cast<int>(rng() % 7);
+          std::vector<int32_t> cols(static_cast<std::size_t>(width));
+          for (int32_t& c : cols) c = static_cast<int32_t>(rng() % static_cast<uint32_t>(sw));
+          if (k % 2) std::sort(cols.begin(), cols.end());
+          std::vector<const uint8_t*> rows(static_cast<std::size_t>(height));
+          for (auto& r : rows)
+            r = src.data() + sw * static_cast<int>(rng() % static_cast<uint32_t>(sh));
+          const int pitch = width + static_cast<int>(rng() % 20);
+          std::vector<uint8_t> want(static_cast<std::size_t>(pitch * height + 16), 0x5A);
+          std::vector<uint8_t> got = want;
+          zv::stretch_nearest(want.data(), pitch, width, height, rows.data(), cols.data());
+          fast(got.data(), pitch, width, height, rows.data(), cols.data());
+          ASSERT_EQ(got, want) << "case " << k << ": " << width << " x " << height;
+        }
+      });
 }
 
 using EffectLoop = void (*)(const PixelCopy&, const uint8_t*, int);
@@ -183,14 +222,14 @@ void ExpectEffectMatchesPlain(EffectLoop fast, EffectLoop plain, bool pairs) {
   }
 }
 
-TEST(PixelLoopsTest, MappedVbmiLoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
-  ExpectEffectMatchesPlain(zv::blit_mapped_vbmi, zv::blit_mapped, false);
+TEST(PixelLoopsTest, MappedLoopOfEveryLevelMatchesThePlainLoop) {
+  ForEachFastLoop([](const zv::PixelLoops& l) { return l.effect.mapped; },
+                  [](EffectLoop fast) { ExpectEffectMatchesPlain(fast, zv::blit_mapped, false); });
 }
 
-TEST(PixelLoopsTest, BlendedVbmiLoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
-  ExpectEffectMatchesPlain(zv::blit_blended_vbmi, zv::blit_blended, true);
+TEST(PixelLoopsTest, BlendedLoopOfEveryLevelMatchesThePlainLoop) {
+  ForEachFastLoop([](const zv::PixelLoops& l) { return l.effect.blended; },
+                  [](EffectLoop fast) { ExpectEffectMatchesPlain(fast, zv::blit_blended, true); });
 }
 
 // A turned box over a random source, as ZVEffectRotateBlt sets it up: the
@@ -263,26 +302,77 @@ void ExpectTurnMatchesPlain(void (*fast)(const zv::RotateCopy&, int)) {
   }
 }
 
+TEST(PixelLoopsTest, TurnOfEveryLevelMatchesThePlainLoop) {
+  ForEachFastLoop([](const zv::PixelLoops& l) { return l.effect.rotate; }, ExpectTurnMatchesPlain);
+}
+
+// The loops that a level's own loops hand over to (far boxes, large
+// sources) are held to the plain loop on their own too.
 TEST(PixelLoopsTest, TurnBySpansMatchesThePlainLoop) {
   ExpectTurnMatchesPlain(zv::rotate_nearest_spans);
 }
 
 TEST(PixelLoopsTest, TurnAvx512LoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512() || !zv::cpu_has_avx512f()) GTEST_SKIP() << "no AVX-512 on this CPU";
+  if (zv::MachineLevel() < zv::CpuLevel::kAvx512) GTEST_SKIP() << "no AVX-512 on this CPU";
   ExpectTurnMatchesPlain(zv::rotate_nearest_avx512);
 }
 
-TEST(PixelLoopsTest, TurnVbmiLoopMatchesThePlainLoop) {
-  if (!zv::cpu_has_avx512_vbmi()) GTEST_SKIP() << "no AVX-512 VBMI on this CPU";
-  ExpectTurnMatchesPlain(zv::rotate_nearest_vbmi);
+// The plain level is the plain loops; every level names itself, or the
+// highest one below it that the CPU has.
+TEST(CpuLevelTest, EachLevelRunsItsLoopsOrTheBestBelowIt) {
+  const zv::PixelLoops& plain = zv::LoopsFor(zv::CpuLevel::kPlain);
+  EXPECT_EQ(plain.level, zv::CpuLevel::kPlain);
+  EXPECT_EQ(plain.blit.keyed, &zv::blit_keyed_plain);
+  EXPECT_EQ(plain.blit.opaque, &zv::blit_opaque);
+  EXPECT_EQ(plain.effect.mapped, &zv::blit_mapped);
+  EXPECT_EQ(plain.effect.blended, &zv::blit_blended);
+  EXPECT_EQ(plain.effect.rotate, &zv::rotate_nearest);
+  EXPECT_EQ(plain.present.whole[0], &zv::present_indexed_to_xrgb);
+  for (int i = 0; i < zv::kCpuLevelCount; ++i) {
+    const auto level = static_cast<zv::CpuLevel>(i);
+    const zv::CpuLevel got = zv::LoopsFor(level).level;
+    EXPECT_EQ(got, std::min(level, zv::MachineLevel())) << zv::LevelName(level);
+    zv::CpuLevel named;
+    ASSERT_TRUE(zv::LevelByName(zv::LevelName(level), named));
+    EXPECT_EQ(named, level);
+  }
+  // Every x86-64 has 16-byte vectors.
+  EXPECT_GE(zv::MachineLevel(), zv::CpuLevel::kVector);
+  std::printf("this CPU's level: %s\n", zv::LevelName(zv::MachineLevel()));
 }
 
-TEST(PixelLoopsTest, TheFastEffectLoopsAreChosenUnlessPlainIsAsked) {
-  const zv::EffectLoops& plain = zv::ChooseEffectLoops(true);
-  EXPECT_EQ(plain.mapped, &zv::blit_mapped);
-  EXPECT_EQ(plain.blended, &zv::blit_blended);
-  EXPECT_EQ(plain.rotate, &zv::rotate_nearest);
-  EXPECT_NE(zv::ChooseEffectLoops(false).rotate, &zv::rotate_nearest);
+TEST(CpuLevelTest, SwitchesCapTheLevelAndIgnoreWhatNamesNone) {
+  const zv::CpuLevel best = zv::MachineLevel();
+  struct Switches {
+    const char* cpu;
+    bool plain_pixels;
+    zv::CpuLevel want;
+    bool warned;
+  };
+  const Switches cases[] = {
+      {nullptr, false, best, false},
+      {"", false, best, false},
+      {"plain", false, zv::CpuLevel::kPlain, false},
+      {"sse2", false, zv::CpuLevel::kVector, false},
+      {"avx2", false, std::min(best, zv::CpuLevel::kAvx2), false},
+      {"avx512", false, std::min(best, zv::CpuLevel::kAvx512), false},
+      {"vbmi", false, best, false},                 // the highest level: the best this CPU has
+      {"vbmi", true, zv::CpuLevel::kPlain, false},  // ZELV_PLAIN_PIXELS wins
+      {nullptr, true, zv::CpuLevel::kPlain, false},
+      {"AVX2", false, best, true},
+      {"avx3", false, best, true},
+      {"plain ", false, best, true},
+      {"junk", true, zv::CpuLevel::kPlain, false},
+  };
+  for (const Switches& c : cases) {
+    std::string warning = "stale";
+    EXPECT_EQ(zv::LevelFromSwitches(c.cpu, c.plain_pixels, warning), c.want)
+        << (c.cpu ? c.cpu : "(unset)") << " plain " << c.plain_pixels;
+    EXPECT_EQ(!warning.empty(), c.warned) << warning;
+    if (c.warned) {
+      EXPECT_NE(warning.find(c.cpu), std::string::npos) << warning;
+    }
+  }
 }
 
 }  // namespace
