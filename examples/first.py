@@ -8,12 +8,14 @@ import sys
 import zelv
 
 try:
-    window = zelv.Window("First", 640, 480)
+    window = zelv.Window("First", 640, 480, frame_rate=60)
 except zelv.ZelvError as error:
     sys.exit(f"first: {error.detail or error}")
 
 with window:
-    # A red square around a hole of index 0, its key.
+    # A red square around a hole of index 0, its key, kept in system memory
+    # so that hiding the window cannot lose it (no restore()).
+    zelv.ZVSetMemoryMode(zelv.ZV_MEMORY_SYSTEM)
     sprite = window.create_surface(32, 32)
     sprite.fill(window.color_match((255, 0, 0)))
     for y in range(8, 24):
@@ -25,5 +27,4 @@ with window:
         window.screen.clear((0, 255, 0))  # all green
         window.screen.blit(sprite, x, 224)  # keyed copy
         x = (x + 2) % 640
-        window.update()  # present; runs the window's events
-        window.delay(16)  # about 60 frames a second
+        window.update()  # present when due; runs the window's events

@@ -10,7 +10,7 @@
 #include <zelv/zelv_api.h>
 #include <zelv/zelv_gdi.h>
 
-enum { kSprite = 1, kSize = 16, kX = 100, kY = 60, kKey = 0, kRing = 12 /* red */ };
+enum { kSprite = 1, kSize = 16, kX = 100, kY = 60, kKey = 0, kRing = 12 /* blue */ };
 
 /* A 16 x 16 square of index kRing whose inner 8 x 8 is the key colour. */
 static int DrawSprite(void) {
@@ -28,18 +28,19 @@ static int DrawSprite(void) {
 }
 
 int main(void) {
-  /* Window 0: a headless display, the frame is made but not shown. */
+  /* Window 0: a headless display, the frame is made but not shown; with
+     no window to hide, no surface is ever lost, so it needs no ZVRestore. */
   if (ZVInit(1, 0) < 0 || DrawSprite() < 0) {
     fprintf(stderr, "keyed_sprite: the library refused to start\n");
     return 1;
   }
-  const int32_t background = ZVColorMatch(0x00FF00); /* lime, index 10 */
-  ZVClear(0, 0x00FF00, 0);
+  const int32_t background = ZVColorMatch(ZV_RGB(0, 255, 0)); /* lime, index 10 */
+  ZVClear(0, ZV_RGB(0, 255, 0), 0);
   ZVBitBlt(0, kX, kY, kSize, kSize, kSprite, 0, 0, 0); /* flags 0: keyed */
   /* A word in white on the green, through a device context of surface 0. */
   const intptr_t dc = ZVGetDC(0);
   SetBkMode(dc, ZG_TRANSPARENT);
-  SetTextColor(dc, 0xFFFFFF);
+  SetTextColor(dc, ZV_RGB(255, 255, 255));
   const int32_t written = TextOutA(dc, kX, kY + 40, "Zelv", 4);
   ZVReleaseDC(0, dc);
   const int32_t presented = ZVUpdate(0);

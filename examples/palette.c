@@ -23,7 +23,8 @@ int main(void) {
     fprintf(stderr, "palette: %s\n", ZVGetError());
     return 1;
   }
-  /* Rings about the centre, each index one colour of the cycle. */
+  /* Rings about the centre, each index one colour of the cycle, drawn once
+     on surface 0, which is never lost: no ZVRestore is needed. */
   int32_t pitch = 0;
   uint8_t* pixels = ZVGetSurfacePtr(0, NULL, NULL, &pitch);
   for (int y = 0; y < kHeight; ++y) {
@@ -34,6 +35,7 @@ int main(void) {
   }
   const uint32_t start = ZVGetTicks();
   uint32_t leaving = 0; /* when the fade-out began; 0 while running */
+  ZVSetFrameRate(60);
   for (int frame = 0;; ++frame) {
     ZVEvent event;
     while (ZVPollEvent(&event)) {
@@ -54,7 +56,6 @@ int main(void) {
     }
     ZVSetPaletteEntries(entries, kFirst, kCount);
     ZVUpdate(0);
-    ZVDelay(15);
   }
   ZVEnd();
   return 0;

@@ -25,8 +25,8 @@ int main(void) {
   int32_t w = 0, h = 0;
   const intptr_t bitmap = ZVLoadBitmap("ball.bmp", &w, &h);
   if (bitmap < 0 || ZVCreateSprite(kBall, bitmap, w, h) < 0) return Fail("no ball");
-  ZVFreeBitmap(bitmap);
-  ZVSetColorKey(kBall, ZVColorMatch(0xFF00FF)); /* magenta shows what lies below */
+  /* magenta shows what lies below */
+  ZVSetColorKey(kBall, ZVColorMatch(ZV_RGB(255, 0, 255)));
 
   struct Sprite s[kCount];
   srand(19);
@@ -34,9 +34,12 @@ int main(void) {
     s[i] = (struct Sprite){rand() % (kWidth - w), rand() % (kHeight - h), 1 + rand() % 4,
                            1 + rand() % 4};
   }
-  uint32_t next = ZVGetTicks();
+  ZVSetFrameRate(60);
   while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
-    ZVClear(0, 0x663300, 0); /* dark blue */
+    /* The ball lives in video memory (the default): a minimised window
+       loses it, and the bitmap kept for that draws it again. */
+    if (ZVRestore() > 0) ZVCopyBitmap(kBall, bitmap);
+    ZVClear(0, ZV_RGB(0, 51, 102), 0); /* dark blue */
     for (int i = 0; i < kCount; ++i) {
       s[i].x += s[i].dx;
       s[i].y += s[i].dy;
@@ -44,11 +47,9 @@ int main(void) {
       if (s[i].y < 0 || s[i].y > kHeight - h) s[i].dy = -s[i].dy;
       ZVBitBlt(0, s[i].x, s[i].y, w, h, kBall, 0, 0, 0); /* flags 0: keyed */
     }
-    ZVUpdate(0); /* also runs the window's events */
-    next += 16;  /* about 60 frames a second */
-    const int32_t wait = (int32_t)(next - ZVGetTicks());
-    if (wait > 0) ZVDelay(wait);
+    ZVUpdate(0); /* waits for the frame's time; also runs the window's events */
   }
+  ZVFreeBitmap(bitmap);
   ZVEnd();
   return 0;
 }

@@ -11,15 +11,18 @@ import zelv
 WIDTH, HEIGHT, COUNT = 640, 480, 48
 
 try:
-    with zelv.Window("Sprites", WIDTH, HEIGHT) as window:
+    with zelv.Window("Sprites", WIDTH, HEIGHT, frame_rate=60) as window:
         window.load_palette("ball.bmp")  # an 8-bit BMP carries a palette
         ball = window.load_sprite("ball.bmp", key=(255, 0, 255))  # magenta shows through
         random.seed(19)
         sprites = [[random.randrange(WIDTH - ball.width), random.randrange(HEIGHT - ball.height),
                     random.randint(1, 4), random.randint(1, 4)] for _ in range(COUNT)]
-        next_frame = window.ticks()
         while not window.quit_requested and not window.key_down(zelv.Key.ESCAPE):
-            window.screen.clear((0, 0x33, 0x66))  # dark blue
+            # The ball lives in video memory (the default): a minimised
+            # window loses it, and it is read again.
+            if window.restore() > 0:
+                ball = window.load_sprite("ball.bmp", key=(255, 0, 255))
+            window.screen.clear((0, 51, 102))  # dark blue
             for s in sprites:
                 s[0] += s[2]
                 s[1] += s[3]
@@ -28,8 +31,6 @@ try:
                 if not 0 <= s[1] <= HEIGHT - ball.height:
                     s[3] = -s[3]
                 window.screen.blit(ball, s[0], s[1])
-            window.update()  # also runs the window's events
-            next_frame += 16  # about 60 frames a second
-            window.delay(max(0, next_frame - window.ticks()))
+            window.update()  # waits for the frame's time; also runs the window's events
 except zelv.ZelvError as error:
     sys.exit(f"sprites: {error}")

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -102,19 +103,23 @@ struct Attachment {
 
 class FrameView : public QWidget {
  public:
-  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, int window_scale,
-            QSize frame, FrameWriter write, void* context)
+  FrameView(QWidget* client, Attachment* attachment, PresentMode mode, QSize frame,
+            FrameWriter write, void* context)
       : QWidget(client),
         attachment_(attachment),
         mode_(mode),
-        window_scale_(window_scale),
         client_(client),
         top_(client->window()),
         frame_(frame),
         write_(write),
-        context_(context) {
+        context_(context),
+        host_(detail::IsHostWindow(client)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    // Qt drops a motion without buttons at the first widget under the
+    // pointer that does not track the mouse: a host window tells it, so it
+    // must pass through here.
+    setMouseTracking(host_);
     saved_top_geometry_ = top_->geometry();
     saved_top_min_ = top_->minimumSize();
     saved_top_max_ = top_->maximumSize();
@@ -122,6 +127,7 @@ class FrameView : public QWidget {
     saved_client_geometry_ = client_->geometry();
     saved_client_min_ = client_->minimumSize();
     saved_client_max_ = client_->maximumSize();
+    saved_host_full_screen_ = detail::HostWindowLayout(top_).full_screen;
     Fit();
     top_->installEventFilter(this);
     if (client_ != top_) client_->installEventFilter(this);
@@ -148,6 +154,11 @@ class FrameView : public QWidget {
   // Puts the window back as it was before the frame view was attached.
   void RestoreWindow() {
     if (!top_) return;
+    if (host_) {
+      // A host window keeps its own size for the program's choices.
+      detail::SetHostFullScreen(top_, saved_host_full_screen_);
+      return;
+    }
     top_->setWindowState(saved_top_state_);
     top_->setMinimumSize(saved_top_min_);
     top_->setMaximumSize(saved_top_max_);
@@ -181,7 +192,7 @@ class FrameView : public QWidget {
     return true;
   }
 
-  QRect Target() const { return PictureRect(size(), frame_, mode_, window_scale_); }
+  QRect Target() const { return PictureRect(size(), frame_, Mode(), WindowScale()); }
   // On X11: where the picture lies in the output window, whose native
   // window covers the view, in device pixels (a scaled screen has 1.5 or 2
   // of them to a logical pixel); `scale` the whole factor, 0 for none.
@@ -190,9 +201,39 @@ class FrameView : public QWidget {
     // As Qt sizes a native window from its logical geometry.
     const QSize area = size() * ratio;
     // A host window's own whole factor comes on top of the screen's.
-    return DevicePlacement(area, frame_, mode_, ratio * window_scale_, scale);
+    return DevicePlacement(area, frame_, Mode(), ratio * WindowScale(), scale);
   }
   int Scale() const { return Target().width() / frame_.width(); }
+
+  // The frame pixel shown at `pos` (the view's logical pixels): through the
+  // device pixels the X11 output places the picture in, else through the
+  // logical rectangle that Qt paints it into. The pixel under the point is
+  // found first, then its frame pixel by the present's own rule (pixel x
+  // of a picture w wide shows frame pixel x * frame width / w), so that a
+  // point maps to the pixel it shows on any scale.
+  bool PicturePoint(QPointF pos, QPoint* out) const {
+    QRect shown = Target();
+    if (picture_) {
+      int scale = 0;
+      const X11Output::Placement at = Placement(&scale);
+      pos *= picture_->devicePixelRatioF();
+      shown = QRect(at.x, at.y, at.width, at.height);
+    }
+    if (shown.isEmpty()) return false;
+    // A pointer on pixel 3 of a 150 % screen reads 2.0 logical, and 2.0 x
+    // 1.5 may come back a hair under 3.
+    constexpr double kSlack = 1e-4;
+    auto frame_pixel = [](double at, int origin, int shown_size, int frame_size) {
+      const int64_t pixel = static_cast<int64_t>(std::floor(at + kSlack)) - origin;
+      const int64_t scaled = pixel * frame_size;
+      // Floor division: left of or above the picture is negative.
+      return static_cast<int>(scaled >= 0 ? scaled / shown_size
+                                          : -((-scaled + shown_size - 1) / shown_size));
+    };
+    *out = QPoint(frame_pixel(pos.x(), shown.x(), shown.width(), frame_.width()),
+                  frame_pixel(pos.y(), shown.y(), shown.height(), frame_.height()));
+    return true;
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -243,6 +284,7 @@ class FrameView : public QWidget {
       return;
     }
     picture_ = picture;
+    picture_->setMouseTracking(host_);
     // The whole view: on a scaled screen the picture's place in device
     // pixels may lie between two logical ones, so the output places it.
     picture_->setGeometry(rect());
@@ -282,9 +324,26 @@ class FrameView : public QWidget {
     painter.drawImage(target, picture);
   }
 
+  // How the picture is placed now: a host window may change between full
+  // screen and its window, and be sized by the player, while it shows; in
+  // those the picture takes the largest whole factor that fits, as full
+  // screen does.
+  PresentMode Mode() const {
+    if (!host_) return mode_;
+    return detail::HostWindowLayout(top_).fit ? PresentMode::kFullScreen : PresentMode::kWindow;
+  }
+  int WindowScale() const { return host_ ? detail::HostWindowLayout(top_).scale : 1; }
+  bool FullScreenNow() const {
+    return host_ ? detail::HostWindowLayout(top_).full_screen : mode_ == PresentMode::kFullScreen;
+  }
+
   // Sizes the window for the mode: the whole screen, or a client area of
-  // exactly the frame's size.
+  // exactly the frame's size. A host window sizes itself.
   void Fit() {
+    if (host_) {
+      detail::SetHostFullScreen(top_, mode_ == PresentMode::kFullScreen);
+      return;
+    }
     if (mode_ == PresentMode::kFullScreen) {
       top_->setMinimumSize(0, 0);
       top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -298,7 +357,7 @@ class FrameView : public QWidget {
       return;
     }
     const QSize extra = top_->size() - client_->size();
-    const QSize wanted = frame_ * window_scale_;
+    const QSize wanted = frame_;
     if (client_ != top_) {
       client_->setMinimumSize(0, 0);
       client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -315,7 +374,7 @@ class FrameView : public QWidget {
     disconnect(screen_connection_);
     if (!screen) return;
     screen_connection_ = connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) {
-      if (mode_ == PresentMode::kFullScreen && top_) {
+      if (top_ && FullScreenNow()) {
         if (QScreen* s = top_->screen()) top_->setGeometry(s->geometry());
       }
       Lost();
@@ -332,12 +391,13 @@ class FrameView : public QWidget {
 
   Attachment* attachment_;
   PresentMode mode_;
-  int window_scale_;  // 1 but in a host window
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
   FrameWriter write_;
   void* context_;
+  bool host_;  // top_ is a host window, which keeps its own size and mode
+  bool saved_host_full_screen_ = false;
   OutputWindow* picture_ = nullptr;  // on X11 only; a child, deleted with the view
   bool away_ = false;
   QMetaObject::Connection screen_connection_;
@@ -377,6 +437,20 @@ Attachment* Find(Handle view) {
 
 }  // namespace
 
+namespace detail {
+
+bool PicturePoint(QWidget* client, QPointF pos, QPoint* out) {
+  if (!client) return false;
+  for (QObject* child : client->children()) {
+    if (const auto* view = dynamic_cast<const FrameView*>(child)) {
+      return view->PicturePoint(pos - QPointF(view->pos()), out);
+    }
+  }
+  return false;
+}
+
+}  // namespace detail
+
 Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
                        void* context) {
   if (mode != PresentMode::kWindow && mode != PresentMode::kFullScreen) return 0;
@@ -389,9 +463,8 @@ Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, F
   const Handle handle = Attachments().Add(std::move(owned));
   if (!handle) return 0;
   const QSize frame(width, height);
-  const int window_scale =
-      detail::IsHostWindow(client) ? detail::HostWindowScale(client, frame) : 1;
-  attachment->view = new FrameView(client, attachment, mode, window_scale, frame, write, context);
+  // A host window tells its own factor as it goes (HostWindowLayout).
+  attachment->view = new FrameView(client, attachment, mode, frame, write, context);
   return handle;
 }
 

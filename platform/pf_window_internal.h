@@ -52,7 +52,25 @@ void ServeTerminationSignal();
 // and the Close command sent to each, as a signal does.
 bool IsHostWindow(const QWidget* widget);
 int HostWindowScale(QWidget* window, QSize picture);
+// How a host window shows its picture now: full screen or not; `fit` when
+// the picture takes the largest whole factor of the client area, centred
+// (full screen, or a window the player may size), else it fills a client
+// area of the picture at the whole factor `scale`.
+struct HostLayout {
+  bool full_screen = false;
+  bool fit = false;
+  int scale = 1;
+};
+HostLayout HostWindowLayout(const QWidget* window);
+// Switches a host window between full screen and its window.
+void SetHostFullScreen(QWidget* window, bool on);
 void CloseHostWindows();
+// Frame views (pf_frame_view.cpp): the pixel of the picture shown at `pos`
+// (logical pixels of `client`, where a frame view is attached), counted
+// from the picture's top-left corner, floor-rounded, so that a point on
+// the border left of or above the picture gives a negative place; false
+// when no frame view shows in `client`.
+bool PicturePoint(QWidget* client, QPointF pos, QPoint* out);
 
 // A control or timer that lives on a form and follows its life.
 class FormChild {

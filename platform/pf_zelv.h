@@ -71,12 +71,24 @@ enum class HostEventType : int32_t {
   kFocusLost,
   kDisplayLost,  // hidden or minimised
   kDisplayRestored,
+  kMouseMotion,
+  kButtonDown,
+  kButtonUp,
+  kWheel,
 };
+// Mouse buttons as bits: a button event's `button`, the buttons held.
+enum : int32_t { kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 4 };
 struct HostEvent {
   HostEventType type = HostEventType::kNone;
   int32_t key = 0;  // the platform's virtual-key code (pf_window.h), 1-255
   bool repeat = false;
   int32_t shift = 0;  // 1 Shift, 2 Ctrl, 4 Alt
+  // Mouse events: the pointer in picture pixels (see HostMouseState); the
+  // button that went down or up, or for motion and the wheel those held;
+  // wheel steps, positive away from the user.
+  int32_t x = 0, y = 0;
+  int32_t button = 0;
+  int32_t wheel = 0;
 };
 
 // Makes and shows a window titled `title_utf8` for a picture of width x
@@ -89,6 +101,26 @@ Handle CreateHostWindow(const char* title_utf8, PresentMode mode, int width, int
                         std::string* why);
 // False for a handle that is not a live host window.
 bool DestroyHostWindow(Handle window);
+// The window system's last warning since the last call, "" for none. Where
+// CreateHostWindow starts the window system, its messages go here instead
+// of stderr (unless ZELV_DEBUG=1 in the environment); a caller whose
+// window routine failed adds the words to its detail.
+std::string TakeToolkitMessage();
+// The windowed factor of every host window, open and made later: -1 the
+// rule of CreateHostWindow, 0 the largest whole factor whose window fits
+// the screen's free area, else that factor (at most the largest that fits).
+void SetHostWindowScale(int scale);
+// Whether the player may size host windows (open and made later); the
+// picture then takes the largest whole factor of the client area, centred
+// on black.
+void SetHostWindowsResizable(bool on);
+// Whether Alt+Enter switches a host window between window and full screen
+// (on at start); the keys are not queued when it does.
+void SetHostAltEnter(bool on);
+// Full screen on or off; false when `window` is not a live host window.
+bool SetHostFullScreen(Handle window, bool on);
+// 1 full screen, 0 windowed, -1 not a live host window.
+int HostFullScreen(Handle window);
 // The picture size the window was made for; false when it is not one.
 bool HostWindowPicture(Handle window, int* width, int* height);
 bool HostWindowsOpen();
@@ -104,10 +136,22 @@ bool TakeHostEvent(HostEvent* out, bool remove);
 int WaitHostEvent(int timeout_ms);
 // Runs events for `ms` milliseconds, or sleeps when no host window lives.
 void RunEventsFor(int ms);
+// Runs events until CLOCK_MONOTONIC reads `deadline_ns`, or sleeps until
+// then when no host window lives; the last millisecond is slept, so that
+// the return comes on time without spinning.
+void RunEventsUntilNs(int64_t deadline_ns);
 // Whether the key (virtual-key code) is down in a host window, or was
 // pressed since the last call for it asked (a tap between two calls counts
 // once).
 bool HostKeyDown(int key);
+// Where the pointer was last seen over a host window, in pixels of the
+// picture (through the window's factor and border, in device pixels on a
+// scaled screen; outside 0 to width - 1 and height - 1 over the border, not
+// clamped; -1, -1 before it first came), and the buttons down, or pressed
+// since the last call (a click between two calls counts once), as bits.
+int32_t HostMouseState(int32_t* x, int32_t* y);
+// Shows or hides the pointer over every host window, and those made later.
+void ShowHostCursor(bool show);
 // True once the Close command reached a host window; a new window after
 // the last one was destroyed starts again at false.
 bool HostQuitRequested();

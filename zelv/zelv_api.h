@@ -3,7 +3,7 @@
 // libzelv draws 8-bit pictures in memory, a byte per pixel, and shows them
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
-// and rotation, and text. It opens the window itself and gives a program
+// and rotation, shapes, and text. It opens the window itself and gives a program
 // its keys, its time and its pictures from BMP files. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
@@ -31,8 +31,9 @@
 //
 // Where a routine takes a colour rather than an index, it is a colour value
 // 0x00BBGGRR: red in the low byte, then green, then blue (0x0000FF is red,
-// 0xFF00FF magenta); the top byte is ignored. The library turns it into the
-// index of the nearest palette entry (ZVColorMatch).
+// 0xFF00FF magenta); the top byte is ignored. ZV_RGB(r, g, b) makes one.
+// The library turns it into the index of the nearest palette entry
+// (ZVColorMatch); zelv_colors(3) tells which routines take which.
 //
 // The default palette (flags 0):
 //     0-15     the 16 system colours: black, maroon, green, olive, navy,
@@ -53,24 +54,47 @@
 // narrows it: left and top inclusive, right and bottom exclusive. Every blit
 // is cut to the destination's clip rectangle and to both surfaces' bounds
 // before a pixel moves, so any rectangle is safe to pass; a blit within one
-// surface behaves as if the source were copied first. ZVClear and
-// ZVFillMemory fill the whole surface, clip rectangle or not.
+// surface behaves as if the source were copied first. The shapes and text
+// are cut to it alike. ZVClear and ZVFillMemory fill the whole surface,
+// clip rectangle or not.
+//
+// SHAPES
+// ZVPutPixel and ZVGetPixel set and read one pixel; ZVDrawLine draws a
+// line, ZVDrawRect and ZVFillRect a rectangle's outline and the filled
+// rectangle, ZVDrawCircle and ZVFillCircle a circle's outline and the
+// filled circle, each in one palette index. Any int32_t coordinate and size
+// is safe: only the pixels inside the clip rectangle are drawn, and only
+// they cost time. The fills write whole rows at once, at about the speed of
+// writing the bytes.
 //
 // WINDOWS, EVENTS AND TIME
 // ZVInitWindow(title, mode, width, height) opens a window and starts the
 // library in it (ZVCreateWindow and ZVInit, in two steps); ZVEnd closes it.
 // The picture is scaled up by a whole factor, in a window and at full
-// screen, where it is centred on black. ZVInit with window 0 gives a
-// headless library: everything works and nothing is shown, for tests and
-// tools. The window's events run in ZVUpdate, ZVPollEvent, ZVWaitEvent and
-// ZVDelay: keys come as ZVEvent records with ZV_KEY_* codes, ZVKeyDown
-// tells whether a key is down, and ZVQuitRequested whether the window's
+// screen, where it is centred on black. ZVSetWindowScale chooses the
+// window's factor (or the largest that fits), ZVSetWindowResizable lets
+// the player size and maximise it (the picture then takes the largest
+// whole factor of the window, centred on black), and ZVSetFullScreen
+// switches between window and full screen while the program runs, as
+// Alt+Enter does for the player unless ZVSetAltEnter(0) turns it off.
+// ZVInit with window 0 gives a headless library: everything works and
+// nothing is shown, for tests and tools. The window's events run in
+// ZVUpdate, ZVPollEvent, ZVWaitEvent and ZVDelay: keys come as ZVEvent
+// records (ZVEvent(3)) with ZV_KEY_* codes (zelv_keys(3)), the mouse as
+// motion, ZV_BUTTON_* buttons and wheel events with the pointer's place in
+// pixels of the picture, whatever the window's scale; ZVKeyDown tells whether a key is down,
+// ZVGetMouseState where the pointer is and which buttons are down
+// (ZVShowCursor hides the pointer), and ZVQuitRequested whether the window's
 // Close (or SIGTERM) asked the program to end, so that
+//     ZVSetFrameRate(60);
 //     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
 //       draw();
 //       ZVUpdate(0);
 //     }
-// is a whole main loop. ZVGetTicks counts milliseconds; ZVDelay waits.
+// is a whole main loop: ZVSetFrameRate makes each ZVUpdate wait, sleeping,
+// until its sixtieth of a second is due (without it the loop runs as fast
+// as the processor can, one core busy). ZVGetTicks counts milliseconds and
+// ZVGetTimeNs nanoseconds, both from the library's start; ZVDelay waits.
 //
 // PRESENTING AND LOST SURFACES
 // ZVUpdate converts surface 0 through the palette into the window's
@@ -80,9 +104,14 @@
 // When the window is hidden or minimised and shown again, or the screen
 // changes, surfaces made in video memory (ZVSetMemoryMode, the default)
 // lose their pixels, as they would on a graphics card; colour keys, clip
-// rectangles and the palette stay. ZVRestore, called once per frame, says
-// how many were lost, so that the program draws them again. Surface 0 is
-// never lost.
+// rectangles and the palette stay. Surface 0 is never lost. A program that
+// keeps pictures on surfaces 1 to 255 calls ZVRestore once per frame,
+// before drawing: it says how many were lost, so that the program draws
+// them again (ZVCopyBitmap from the bitmap it kept, as sprites.c does).
+// One that makes them after ZVSetMemoryMode(ZV_MEMORY_SYSTEM) (first.c,
+// effects.c), draws them anew every frame, or draws on surface 0 only
+// (palette.c), never needs ZVRestore; nor does a headless one
+// (keyed_sprite.c), whose display is never lost.
 //
 // EFFECTS
 // Between ZVEffectPrepare(surface) and ZVEffectEnd, the effect blits draw on
@@ -156,32 +185,41 @@
 // - ZVInitWindow opens the window and starts the library in it; on failure
 //   (no display, say) ZVGetError says why, and ZVErrorString would name the
 //   code it returned.
+// - ZVSetMemoryMode(ZV_MEMORY_SYSTEM) keeps the surfaces made after it
+//   through a hidden or minimised window, so the loop needs no ZVRestore.
 // - ZVCreateSurface makes surface 1, 32 x 32, and ZVGetSurfacePtr gives its
 //   pixels to paint directly, a row every `pitch` bytes; ZVColorMatch finds
-//   the palette index nearest to red in the default palette.
+//   the palette index nearest to red, the colour value ZV_RGB(255, 0, 0),
+//   in the default palette.
 // - ZVSetColorKey makes index 0 the sprite's transparent colour: its hole.
 // - Each frame, ZVClear fills the back buffer, surface 0, with the index
 //   nearest to green; ZVBitBlt with flags 0 copies the sprite onto it,
-//   skipping the keyed pixels; ZVUpdate presents the frame and runs the
-//   window's events, which ZVQuitRequested and ZVKeyDown then report;
-//   ZVDelay paces the loop.
+//   skipping the keyed pixels; ZVUpdate waits until the frame is due at
+//   the 60 frames a second that ZVSetFrameRate asked for, presents it and
+//   runs the window's events, which ZVQuitRequested and ZVKeyDown then
+//   report.
 // - ZVEnd frees everything and closes the window.
 //
 // ENVIRONMENT
+// ZELV_DEBUG=1 lets the messages of the window system under the library
+// (Qt's warnings, such as "QStandardPaths: XDG_RUNTIME_DIR not set") reach
+// stderr. Without it the library prints nothing on stdout or stderr: where
+// such a warning explains a failure of the window, ZVGetError gives it
+// with the failure's detail.
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
 // ZELV_CPU=plain, sse2, avx2, avx512 or vbmi caps the level of the pixel
 // loops (blits, effect blits, the present's conversion), which is
 // otherwise the highest that the CPU runs: plain runs the plain loops, one
 // pixel at a time; sse2 the 16-byte vectors of every x86-64; avx2 adds
 // AVX2; avx512 AVX-512 BW, VL and F; vbmi AVX-512 VBMI. A level above what
-// the CPU has means the best it has; a value that names none is ignored,
-// with a line on standard error. The pixels are the same at every level.
+// the CPU has means the best it has; a value that names none is ignored
+// (told on standard error under ZELV_DEBUG=1). The pixels are the same at every level.
 // ZELV_PLAIN_PIXELS=1 means plain, whatever ZELV_CPU says; for bug
 // reports. ZELV_PRESENT_STORES=plain or stream makes the present write the
 // image with plain stores, or with streaming stores past the caches;
 // otherwise the library times both over the first frames of each picture
-// size and scale and keeps the faster (another value is ignored, with a
-// line on standard error). ZELV_NO_SHM=1 keeps the X11 output off shared
+// size and scale and keeps the faster (another value is ignored, told on
+// standard error under ZELV_DEBUG=1). ZELV_NO_SHM=1 keeps the X11 output off shared
 // memory, as with a remote X server.
 //
 // EXAMPLES
@@ -190,8 +228,10 @@
 // first.c (above); sprites.c, keyed sprites from a BMP file bouncing in a
 // window; palette.c, a fade and palette animation on a 320 x 240 picture;
 // effects.c, rotation, the two blends, a remap table and a line of UTF-8
-// text; keyed_sprite.c, headless, checking what it drew; first.py and
-// sprites.py, the first two in Python on the module zelv, with python.md,
+// text; bricks.c, a small game of paddle and bricks: the shapes, the
+// mouse, a paced loop and a window the player sizes or makes full screen;
+// keyed_sprite.c, headless, checking what it drew; first.py, sprites.py
+// and bricks.py, the same in Python on the module zelv, with python.md,
 // which walks through first.py. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
@@ -320,15 +360,19 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
 // table, or each pixel's colour for 32-bit bitmaps) becomes the nearest
 // entry of the palette in force; an 8-bit bitmap's colour that equals the
 // palette entry of the same index keeps its index, so pictures made for
-// the palette stay as they are. `bitmap` is a bitmap handle of the Zelvane
-// platform layer (8 or 32 bits per pixel). On failure an existing surface of
-// that number stays as it was.
+// the palette stay as they are. `bitmap` is a bitmap of ZVLoadBitmap or
+// another handle of the Zelvane platform layer; every picture ZVLoadBitmap
+// reads can be used, whatever its depth (1, 4, 8, 16, 24 or 32 bits a
+// pixel): 4- and 8-bit ones keep their colour tables and are matched by
+// index as above, the others are matched pixel by pixel. On failure an
+// existing surface of that number stays as it was.
 //
 // Returns: 0, or the results of ZVCreateSurface, or ZV_ERR_BAD_BITMAP when
-// `bitmap` is no live bitmap or has another depth.
+// `bitmap` is no live bitmap.
 //
 // Cost: a search of the 256 palette entries for each colour: at most 256
-// searches for an 8-bit bitmap, one per distinct colour of a 32-bit one.
+// searches for a bitmap with a colour table, one per distinct colour of
+// the others.
 //
 // Thread: the library's.
 //
@@ -439,6 +483,129 @@ ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag);
 //
 // See also: ZVClear
 ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index);
+
+// Shapes
+
+// Sets one pixel to a palette index.
+//
+// Sets pixel (`x`, `y`) of surface `surface` to `index` (0 to 255), when it
+// lies inside the surface's clip rectangle; elsewhere nothing is drawn.
+//
+// Returns: 0 (also when the pixel is clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for an
+// `index` outside 0 to 255 (ZVGetError then names it).
+//
+// Cost: a call per pixel; ZVGetSurfacePtr writes many pixels faster.
+//
+// Thread: the library's.
+//
+// See also: ZVGetPixel, ZVFillRect, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVPutPixel(int32_t surface, int32_t x, int32_t y, int32_t index);
+
+// Tells the palette index of one pixel.
+//
+// Reads pixel (`x`, `y`) of surface `surface`, anywhere in the surface:
+// the clip rectangle limits drawing, not reading.
+//
+// Returns: the index, 0 to 255, or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a pixel outside the surface
+// (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVPutPixel, ZVGetSurfacePtr
+ZV_EXPORT int32_t ZVGetPixel(int32_t surface, int32_t x, int32_t y);
+
+// Draws a line one pixel wide in a palette index, both ends included.
+//
+// Draws the line from (`x1`, `y1`) to (`x2`, `y2`) on surface `surface` in
+// `index` (0 to 255), as Bresenham's algorithm draws it: one pixel for each
+// column (or each row, where the line is steeper than 45 degrees), the one
+// nearest the ideal line, a tie going to the pixel nearer the start. Equal
+// ends draw one pixel. Clipped to the clip rectangle; the pixels that show
+// are those of the whole line, however far off the surface its ends lie
+// (any int32_t coordinates), and only they cost time.
+//
+// Returns: 0 (also when the line is clipped away), or
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for an
+// `index` outside 0 to 255 (ZVGetError then names it).
+//
+// Thread: the library's.
+//
+// See also: ZVDrawRect, ZVPutPixel
+ZV_EXPORT int32_t ZVDrawLine(int32_t surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                             int32_t index);
+
+// Draws the outline of a rectangle in a palette index.
+//
+// Draws the border, one pixel wide, of the `w` x `h` rectangle whose
+// top-left pixel is (`x`, `y`) on surface `surface` in `index` (0 to 255):
+// the pixels of ZVFillRect's rectangle that lie on its first or last row or
+// column. A width or height of 1 draws a line, 0 nothing. Clipped to the
+// clip rectangle.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative size or an `index`
+// outside 0 to 255 (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVFillRect, ZVDrawLine
+ZV_EXPORT int32_t ZVDrawRect(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
+                             int32_t index);
+
+// Fills a rectangle with a palette index.
+//
+// Fills the `w` x `h` rectangle whose top-left pixel is (`x`, `y`) on
+// surface `surface` with `index` (0 to 255), cut to the clip rectangle; a
+// zero size fills nothing. Any int32_t position and size is safe.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative size or an `index`
+// outside 0 to 255 (ZVGetError then says which).
+//
+// Cost: a memset per row, about that of writing the bytes.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawRect, ZVFillMemory, ZVFillCircle
+ZV_EXPORT int32_t ZVFillRect(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
+                             int32_t index);
+
+// Draws the outline of a circle in a palette index.
+//
+// Draws the circle of radius `radius` about the pixel (`x`, `y`) on surface
+// `surface` in `index` (0 to 255), one pixel wide and without gaps, as the
+// midpoint algorithm draws it: 2 `radius` + 1 pixels across, radius 0 a
+// single pixel. Clipped to the clip rectangle; only the rows that show cost
+// time, whatever the radius.
+//
+// Returns: 0 (also when nothing shows), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a negative `radius` or an
+// `index` outside 0 to 255 (ZVGetError then says which).
+//
+// Thread: the library's.
+//
+// See also: ZVFillCircle, ZVDrawRect
+ZV_EXPORT int32_t ZVDrawCircle(int32_t surface, int32_t x, int32_t y, int32_t radius,
+                               int32_t index);
+
+// Fills a circle with a palette index.
+//
+// Fills the circle that ZVDrawCircle outlines with the same `surface`, `x`,
+// `y` and `radius`, outline included, with `index` (0 to 255): each row
+// from the outline's leftmost pixel to its rightmost. Clipped to the clip
+// rectangle.
+//
+// Returns: as ZVDrawCircle.
+//
+// Cost: a memset per row.
+//
+// Thread: the library's.
+//
+// See also: ZVDrawCircle, ZVFillRect
+ZV_EXPORT int32_t ZVFillCircle(int32_t surface, int32_t x, int32_t y, int32_t radius,
+                               int32_t index);
 
 // The palette
 
@@ -742,7 +909,9 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 // scaled to the window (see ZVInit), and shows it; the library keeps the
 // frame, so a palette change or a repaint shows it again without a new
 // one. Headless, it makes the frame without showing it. `flag` has no
-// effect. When the window was closed the frame is still made.
+// effect. When the window was closed the frame is still made. With a frame
+// rate set (ZVSetFrameRate) it first waits, running the window's events,
+// until the frame is due, so that frames reach the screen evenly spaced.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the window can
 // no longer show it (the window was closed), ZV_ERR_NO_MEMORY.
@@ -757,7 +926,7 @@ ZV_EXPORT int32_t ZVEffectRotateBlt(int32_t dst, int32_t x, int32_t y, int32_t s
 //
 // Thread: the library's.
 //
-// See also: ZVRestore, ZVSetShowWindow, ZVSetPaletteEntries
+// See also: ZVRestore, ZVSetShowWindow, ZVSetPaletteEntries, ZVSetFrameRate
 ZV_EXPORT int32_t ZVUpdate(int32_t flag);
 
 // Tells how many surfaces lost their pixels since the last call.
@@ -767,7 +936,11 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag);
 // all but surface 0, is cleared to index 0. ZVRestore then returns how many
 // were lost, each once however often (one made again since does not count),
 // and 0 until the next loss; draw them again (ZVCopyBitmap). Keys, clip
-// rectangles and the palette stay. Call it once per frame, before drawing.
+// rectangles and the palette stay. Call it once per frame, before drawing,
+// when surfaces made in ZV_MEMORY_VIDEO hold pictures drawn once; a
+// program whose surfaces are made in ZV_MEMORY_SYSTEM, are drawn anew each
+// frame, or that draws on surface 0 only, has nothing to restore and need
+// not call it (see zelv(3), PRESENTING AND LOST SURFACES).
 //
 // Returns: the number of surfaces lost, 0 or more, or
 // ZV_ERR_NOT_INITIALISED.
@@ -893,11 +1066,15 @@ ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
 // size. `mode` ZV_WINDOWED gives a window whose size follows the picture:
 // scaled by the largest whole factor that keeps it within three quarters of
 // the screen's free area, but at least as far as 640 wide or 480 high where
-// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more);
-// ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in the environment makes
-// it windowed). It starts the window system when nothing has; its events
-// run in ZVPollEvent, ZVWaitEvent, ZVDelay and ZVUpdate. The window's Close
-// command and SIGTERM or SIGINT do not close it: they ask (ZV_EVENT_QUIT).
+// that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more),
+// unless ZVSetWindowScale chose another factor; ZVSetWindowResizable lets
+// the player size it. ZV_FULLSCREEN covers the screen (ZELV_WINDOWED=1 in
+// the environment makes it windowed); ZVSetFullScreen and Alt+Enter switch
+// while it shows. It starts the window system when nothing has, keeping
+// the window system's messages off stderr (see ZVGetError; ZELV_DEBUG=1
+// lets them through); its events run in ZVPollEvent, ZVWaitEvent, ZVDelay
+// and ZVUpdate. The window's Close command and SIGTERM or SIGINT do not
+// close it: they ask (ZV_EVENT_QUIT).
 //
 // Returns: the window's handle (positive), or ZV_ERR_BAD_ARGUMENT for
 // another `mode` or size, ZV_ERR_DISPLAY when there is no display to open
@@ -907,7 +1084,7 @@ ZV_EXPORT int32_t ZVEnumDisplayMode(intptr_t window, intptr_t listbox);
 //
 // Thread: the program's main thread, which stays the library's.
 //
-// See also: ZVInitWindow, ZVDestroyWindow, ZVInit
+// See also: ZVInitWindow, ZVDestroyWindow, ZVInit, ZVSetWindowScale, ZVSetFullScreen
 ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width, int32_t height);
 
 // Closes a window that ZVCreateWindow made.
@@ -943,6 +1120,97 @@ ZV_EXPORT int32_t ZVDestroyWindow(intptr_t window);
 // See also: ZVCreateWindow, ZVEnd
 ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, int32_t height);
 
+// Chooses the whole factor by which windows of ZVCreateWindow show their
+// picture.
+//
+// `scale` 1 to 64 asks for that factor, 0 for the largest whole factor
+// whose window fits the screen's free area (the window manager's frame
+// counted once the window has one), and -1 for the library's choice at
+// start (the largest within three quarters of the free area, but at least
+// as far as 640 wide or 480 high). A factor larger than fits becomes the
+// largest that fits. The choice holds for the windows open now, which take
+// it at once, and for those made later: called before ZVInitWindow, the
+// window opens at that size. Full screen does not change: the choice
+// shows when the window is back. On a screen that the desktop scales the
+// factor counts the desktop's (logical) pixels, as the window's size does.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `scale` outside -1 to 64.
+//
+// Thread: the library's (the program's main thread).
+//
+// Example:
+//     ZVSetWindowScale(2);  // a 320 x 240 game in a 640 x 480 window
+//     ZVInitWindow("Game", ZV_WINDOWED, 320, 240);
+//
+// See also: ZVSetWindowResizable, ZVSetFullScreen, ZVCreateWindow
+ZV_EXPORT int32_t ZVSetWindowScale(int32_t scale);
+
+// Lets the player size and maximise the windows of ZVCreateWindow, or
+// fixes their size again.
+//
+// `on` 1 makes the windows resizable, down to the picture's own size: the
+// picture then takes the largest whole factor of the window that fits,
+// centred on black (as at full screen), and the mouse's places follow it.
+// `on` 0 gives the windows their fixed size again, the picture at the
+// factor of ZVSetWindowScale. The choice holds for the windows open now
+// and for those made later. The program's surface 0 keeps its size either
+// way: only the picture's scale changes.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1.
+//
+// Thread: the library's (the program's main thread).
+//
+// See also: ZVSetWindowScale, ZVSetFullScreen
+ZV_EXPORT int32_t ZVSetWindowResizable(int32_t on);
+
+// Switches the library's window between full screen and a window while the
+// program runs.
+//
+// `on` 1 makes the window of ZVCreateWindow that the library shows in
+// cover its screen, the picture at the largest whole factor that fits,
+// centred on black; `on` 0 brings it back as a window of the factor of
+// ZVSetWindowScale, where it was. Surfaces keep their pixels: nothing is
+// lost. The players' own way is Alt+Enter (see ZVSetAltEnter).
+// ZELV_WINDOWED=1 in the environment does not stop it: that setting
+// only opens full-screen windows as windows.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1,
+// ZV_ERR_NOT_INITIALISED, ZV_ERR_DISPLAY when the library is headless or
+// shows in a window that ZVCreateWindow did not make, or the window was
+// closed.
+//
+// Thread: the library's.
+//
+// See also: ZVIsFullScreen, ZVSetAltEnter, ZVSetWindowScale
+ZV_EXPORT int32_t ZVSetFullScreen(int32_t on);
+
+// Tells whether the library's window is full screen.
+//
+// Follows ZVInit's mode, ZVSetFullScreen and the player's Alt+Enter.
+//
+// Returns: 1 while the window of ZVCreateWindow that the library shows in
+// covers its screen, else 0 (also headless); ZV_ERR_NOT_INITIALISED.
+//
+// Thread: the library's.
+//
+// See also: ZVSetFullScreen
+ZV_EXPORT int32_t ZVIsFullScreen(void);
+
+// Lets Alt+Enter switch the windows of ZVCreateWindow between window and
+// full screen, or stops it.
+//
+// On at start (`on` 1): Alt+Enter in such a window switches it as
+// ZVSetFullScreen does, and the Enter key of that press is not told to the
+// program (Alt is). `on` 0 leaves Alt+Enter to the program as plain keys,
+// for a program that uses them itself or must not leave its mode.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for an `on` other than 0 and 1.
+//
+// Thread: the library's (the program's main thread).
+//
+// See also: ZVSetFullScreen
+ZV_EXPORT int32_t ZVSetAltEnter(int32_t on);
+
 // Events
 
 // Takes the oldest event of the windows of ZVCreateWindow, without waiting.
@@ -955,9 +1223,17 @@ ZV_EXPORT int32_t ZVInitWindow(const char* title, int32_t mode, int32_t width, i
 // command, SIGTERM and SIGINT (ZV_EVENT_QUIT), focus (ZV_EVENT_FOCUS_GAINED,
 // ZV_EVENT_FOCUS_LOST; on losing it every key still down goes up with its
 // event), and the window hidden or minimised and shown again
-// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore). One
-// queue serves every such window and keeps up to 1024 events, dropping newer
-// ones while full. A null `event` only asks.
+// (ZV_EVENT_DISPLAY_LOST, ZV_EVENT_DISPLAY_RESTORED; see ZVRestore), and
+// the mouse: the pointer moving over the window to another pixel of the
+// picture (ZV_EVENT_MOUSE_MOTION; a motion event still waiting when the
+// pointer moves again takes its new place instead of a second one), the
+// left, right and middle buttons going down and up (ZV_EVENT_BUTTON_DOWN,
+// ZV_EVENT_BUTTON_UP with a ZV_BUTTON_* in the field button) and the wheel
+// (ZV_EVENT_WHEEL, whole notches in the field wheel), each with the
+// pointer's place in pixels of the picture in the fields x and y and the
+// ZV_MOD_* bits held (see ZVGetMouseState for the place). One queue serves
+// every such window and keeps up to 1024 events, dropping newer ones while
+// full. A null `event` only asks.
 //
 // Returns: 1 when an event was taken into `event` (or, with a null `event`,
 // one waits), 0 when none waits.
@@ -995,13 +1271,56 @@ ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms);
 // Thread: the library's.
 //
 // Example:
+//     ZVSetFrameRate(60);
 //     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
 //       draw();
 //       ZVUpdate(0);
 //     }
 //
-// See also: ZVQuitRequested, ZVPollEvent
+// See also: ZVQuitRequested, ZVPollEvent, ZVGetMouseState
 ZV_EXPORT int32_t ZVKeyDown(int32_t key);
+
+// Tells where the pointer is and which mouse buttons are down, as a frame
+// loop asks it.
+//
+// Puts the pointer's last place over a window of ZVCreateWindow into `x`
+// and `y` (either may be null), in pixels of the picture, surface 0:
+// through the window's whole factor and its black border, and on a screen
+// that the desktop scales through the screen's own pixels, so that the
+// pixel under the pointer is (x, y) at any size of the window. Over the
+// border the place lies outside the picture, 0 to width - 1 and 0 to
+// height - 1, and is not clamped: a program clamps it where it wants to,
+// and knows when the pointer left the picture. While a button is held the
+// place follows the pointer outside the window too. Before the pointer
+// first came over the window the place is (-1, -1). A button pressed and
+// let go again since the last call counts once, as ZVKeyDown counts a tap.
+// The state follows the events that ZVUpdate, ZVPollEvent, ZVWaitEvent and
+// ZVDelay run.
+//
+// Returns: the ZV_BUTTON_* bits of the buttons down (or clicked since the
+// last call), 0 for none.
+//
+// Thread: the library's.
+//
+// Example:
+//     int32_t x, y;
+//     if (ZVGetMouseState(&x, &y) & ZV_BUTTON_LEFT) paint(x, y);
+//
+// See also: ZVKeyDown, ZVPollEvent, ZVShowCursor
+ZV_EXPORT int32_t ZVGetMouseState(int32_t* x, int32_t* y);
+
+// Shows or hides the pointer over the windows of ZVCreateWindow.
+//
+// `show` 0 hides the pointer while it is over such a window (its events
+// still come), 1 shows it again; the choice holds for windows made later
+// too. A game that draws its own pointer hides the system's.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `show` other than 0 and 1.
+//
+// Thread: the library's.
+//
+// See also: ZVGetMouseState
+ZV_EXPORT int32_t ZVShowCursor(int32_t show);
 
 // Tells whether the program was asked to quit.
 //
@@ -1038,8 +1357,54 @@ ZV_EXPORT uint32_t ZVGetTicks(void);
 //
 // Thread: the library's (any, without a window).
 //
-// See also: ZVGetTicks
+// See also: ZVGetTicks, ZVSetFrameRate
 ZV_EXPORT int32_t ZVDelay(int32_t ms);
+
+// Tells the nanoseconds since the library was loaded, for timing within a
+// frame.
+//
+// From the same monotonic clock as ZVGetTicks (ZVGetTicks is this count
+// divided by 1,000,000), read to the nanosecond where the system can; a
+// 64-bit count does not wrap for 292 years. The difference of two readings
+// divided by 1e9 is the time between them in seconds. From Python's ctypes
+// set `restype` to `c_int64`.
+//
+// Returns: the count, 0 or more.
+//
+// Thread: any.
+//
+// See also: ZVGetTicks, ZVSetFrameRate
+ZV_EXPORT int64_t ZVGetTimeNs(void);
+
+// Sets the frame rate that ZVUpdate keeps, so that a main loop runs at a
+// steady pace without spinning.
+//
+// With a `rate` of 1 to 1000 frames a second, each ZVUpdate waits until
+// its frame is due before it shows it: frame k of a run falls k / `rate`
+// seconds after the first, to the nanosecond, so that 60 frames at 60 take
+// one second, not the 0.96 s of 16 ms steps. The wait sleeps, running the
+// window's events meanwhile as ZVDelay does, and costs no processor time.
+// A frame that comes more than one frame's time late (a stall, a slow
+// frame) shows at once and the count starts again from it: the frames
+// missed are not rushed out after it. A `rate` of 0, the setting at start,
+// waits for nothing. The setting holds for the process, through ZVEnd and
+// ZVInit; setting it again starts a new run. Turning it on neither needs
+// nor asks for the screen's refresh: a rate above the screen's shows some
+// frames never.
+//
+// Returns: 0, or ZV_ERR_BAD_ARGUMENT for a `rate` outside 0 to 1000.
+//
+// Thread: the library's.
+//
+// Example:
+//     ZVSetFrameRate(60);
+//     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
+//       draw();
+//       ZVUpdate(0);  // returns when the frame's sixtieth of a second is due
+//     }
+//
+// See also: ZVUpdate, ZVGetTimeNs, ZVDelay
+ZV_EXPORT int32_t ZVSetFrameRate(int32_t rate);
 
 // Pictures from files
 
@@ -1086,7 +1451,9 @@ ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
 //
 // Returns: the width of the line in pixels (drawn or clipped away), or
 // ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE, ZV_ERR_BAD_ARGUMENT for a null
-// `text`, an `index` or `size` out of range, or when no face can be opened.
+// `text`, an `index` or `size` out of range, or when no face can be opened;
+// ZVGetError then says which. An `index` is no colour value: ZVColorMatch
+// gives the index nearest to one.
 //
 // Thread: the library's.
 //
@@ -1131,8 +1498,9 @@ ZV_EXPORT const char* ZVErrorString(int32_t code);
 // The detail stays until the next such failure on the thread or
 // ZVClearError; a success does not clear it, so read it right after the
 // failing call. ZVInit, the window and event routines, ZVSetPalette,
-// ZVLoadBitmap, the text routines and the routines that make surfaces leave
-// one; a plain bad argument or handle leaves none.
+// ZVLoadBitmap, the text routines, the shapes and the routines that make
+// surfaces leave one ("index 16777215 is no palette index (0 to 255); ...");
+// a plain bad argument or handle elsewhere leaves none.
 //
 // Returns: the detail (UTF-8), "" when there is none; valid until the next
 // call of a library routine on the same thread.

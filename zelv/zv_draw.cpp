@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelv_api.h"
+#include "zv_error.h"
 #include "zv_pixels.h"
 #include "zv_state.h"
 
@@ -138,7 +139,7 @@ ZV_EXPORT int32_t ZVClear(int32_t surface, int32_t rgb, int32_t flag) {
 ZV_EXPORT int32_t ZVFillMemory(int32_t surface, int32_t index) {
   zv::Surface* s = nullptr;
   if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
-  if (index < 0 || index > 255) return ZV_ERR_BAD_ARGUMENT;
+  if (index < 0 || index > 255) return zv::FailIndex(index);
   zv::fill_rect(s->pixels.get(), s->pitch, s->width, s->height, static_cast<uint8_t>(index));
   return ZV_OK;
 }

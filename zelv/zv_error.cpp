@@ -5,6 +5,7 @@
 // SPDX-License-Identifier: Zlib
 #include "zv_error.h"
 
+#include "pf_zelv.h"
 #include "zelv_api.h"
 
 namespace zv {
@@ -22,6 +23,18 @@ std::string& Detail() {
 int32_t Fail(int32_t code, const std::string& detail) {
   Detail() = detail;
   return code;
+}
+
+int32_t FailIndex(int32_t index) {
+  return Fail(
+      ZV_ERR_BAD_ARGUMENT,
+      "index " + std::to_string(index) +
+          " is no palette index (0 to 255); ZVColorMatch gives the index of a colour value");
+}
+
+std::string WithToolkitWords(const std::string& detail) {
+  const std::string words = pf::TakeToolkitMessage();
+  return words.empty() ? detail : detail + " (the window system said: " + words + ")";
 }
 
 }  // namespace zv

@@ -12,6 +12,7 @@
 #include "zelv_api.h"
 #include "zelv_test.h"
 #include "zv_convert.h"
+#include "zv_error.h"
 #include "zv_state.h"
 
 namespace zv {
@@ -156,13 +157,20 @@ ZV_EXPORT int32_t ZVUpdate(int32_t flag) {
     }
     lib->has_frame = true;
   }
+  // The frame waits for its time before it shows, so that frames reach the
+  // screen evenly spaced however long each took to draw.
+  zv::PaceFrame();
   // The window may be gone (its form unloaded) while the library still runs.
   const bool shown = zv::Present(*lib, true);
   // A program with a window of ZVCreateWindow may only draw and present:
   // its window answers, and its keys and Close reach ZVKeyDown and
   // ZVQuitRequested. The programs with forms yield themselves.
   if (lib->host_window) pf::PumpHostEvents();
-  return shown ? ZV_OK : ZV_ERR_DISPLAY;
+  if (!shown) {
+    return zv::Fail(ZV_ERR_DISPLAY,
+                    zv::WithToolkitWords("the window was closed or cannot show the picture"));
+  }
+  return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVRestore(void) {

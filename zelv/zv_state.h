@@ -84,6 +84,7 @@ struct Library {
   int32_t matched = 0;  // the index ZVColorMatch found last
 
   std::intptr_t view = 0;        // the frame view; 0 for a headless display
+  std::intptr_t window = 0;      // the window the view is in; 0 for a headless display
   std::intptr_t own_window = 0;  // the window ZVInitWindow made, closed by ZVEnd
   bool host_window = false;      // the view is in a window of ZVCreateWindow
   uint32_t losses_seen = 0;      // the view's loss count when last looked at
@@ -191,6 +192,9 @@ bool PresentShown(Library& lib);
 void PaletteChanged(Library& lib);
 // Notices a loss of the display: clears surfaces 1-255 and marks them lost.
 void CheckViewLoss(Library& lib);
+// Waits, running the window's events, until the next frame is due at the
+// rate of ZVSetFrameRate (zv_time.cpp); returns at once when none is set.
+void PaceFrame();
 void LoseSurfaces(Library& lib);
 
 }  // namespace zv

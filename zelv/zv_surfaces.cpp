@@ -115,15 +115,22 @@ void UseCpuLevel(Library& lib, CpuLevel level) {
   lib.stores = StoreChooser(lib.stores.Forced());
 }
 
+// A library prints nothing its caller did not ask for: a switch with a
+// value that names nothing is told on stderr only under ZELV_DEBUG=1.
+static void TellIgnoredSwitch(const std::string& warning) {
+  if (!warning.empty() && pf::EnvOn("ZELV_DEBUG"))
+    std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+}
+
 void UseSwitches(Library& lib) {
   std::string warning;
   const std::optional<Stores> forced =
       StoresFromSwitch(std::getenv("ZELV_PRESENT_STORES"), warning);
-  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  TellIgnoredSwitch(warning);
   lib.stores = StoreChooser(forced);
   const CpuLevel level =
       LevelFromSwitches(std::getenv("ZELV_CPU"), pf::EnvOn("ZELV_PLAIN_PIXELS"), warning);
-  if (!warning.empty()) std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
+  TellIgnoredSwitch(warning);
   UseCpuLevel(lib, level);
 }
 
@@ -214,7 +221,10 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
     if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
     lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
                                     zv::WriteFrame, lib.get());
-    if (!lib->view) return zv::Fail(ZV_ERR_DISPLAY, "the window cannot take a display");
+    if (!lib->view) {
+      return zv::Fail(ZV_ERR_DISPLAY, zv::WithToolkitWords("the window cannot take a display"));
+    }
+    lib->window = window;
     lib->losses_seen = pf::FrameViewLossCount(lib->view);
   }
   zv::SetLib(std::move(lib));

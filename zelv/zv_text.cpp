@@ -13,8 +13,11 @@ ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* 
                              const char* face, int32_t size) {
   zv::Surface* s = nullptr;
   if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
-  if (!text || index < 0 || index > 255 || size < 1 || size > kMaxTextSize) {
-    return ZV_ERR_BAD_ARGUMENT;
+  if (!text) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no text (a null pointer)");
+  if (index < 0 || index > 255) return zv::FailIndex(index);
+  if (size < 1 || size > kMaxTextSize) {
+    return zv::Fail(ZV_ERR_BAD_ARGUMENT, "text size " + std::to_string(size) + " is not 1 to " +
+                                             std::to_string(kMaxTextSize) + " pixels");
   }
   // The text layer clips to what it is given: the clip rectangle, as for
   // every drawing routine of the library.

@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kMinSide = 64;
 constexpr int32_t kMaxWidth = 1920;
 constexpr int32_t kMaxHeight = 1080;
+constexpr int32_t kMaxScale = 64;
 
 }  // namespace
 
@@ -38,7 +39,10 @@ ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width
   std::string why;
   const intptr_t window =
       pf::CreateHostWindow(title, static_cast<pf::PresentMode>(mode), width, height, &why);
-  if (!window) return Fail(ZV_ERR_DISPLAY, why);
+  if (!window) return Fail(ZV_ERR_DISPLAY, zv::WithToolkitWords(why));
+  // What the window system said while starting (a missing XDG_RUNTIME_DIR)
+  // explains no later failure.
+  pf::TakeToolkitMessage();
   return window;
 }
 
@@ -76,6 +80,10 @@ ZV_EXPORT int32_t ZVPollEvent(ZVEvent* event) {
     event->key = taken.key;
     event->repeat = taken.repeat ? 1 : 0;
     event->modifiers = taken.shift;
+    event->x = taken.x;
+    event->y = taken.y;
+    event->button = taken.button;
+    event->wheel = taken.wheel;
   }
   return 1;
 }
@@ -92,6 +100,57 @@ ZV_EXPORT int32_t ZVWaitEvent(ZVEvent* event, int32_t timeout_ms) {
 ZV_EXPORT int32_t ZVKeyDown(int32_t key) {
   if (key < 0 || key > 255) return ZV_ERR_BAD_ARGUMENT;
   return pf::HostKeyDown(key) ? 1 : 0;
+}
+
+ZV_EXPORT int32_t ZVGetMouseState(int32_t* x, int32_t* y) {
+  return pf::HostMouseState(x, y);
+}
+
+ZV_EXPORT int32_t ZVShowCursor(int32_t show) {
+  if (show != 0 && show != 1) return Fail(ZV_ERR_BAD_ARGUMENT, "show is 1 or 0");
+  pf::ShowHostCursor(show == 1);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVSetWindowScale(int32_t scale) {
+  if (scale < -1 || scale > kMaxScale) {
+    return Fail(ZV_ERR_BAD_ARGUMENT,
+                "the scale is a whole factor from 1 to 64, 0 for the largest that fits or -1 for "
+                "the library's choice");
+  }
+  pf::SetHostWindowScale(scale);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVSetWindowResizable(int32_t on) {
+  if (on != 0 && on != 1) return Fail(ZV_ERR_BAD_ARGUMENT, "on is 1 or 0");
+  pf::SetHostWindowsResizable(on == 1);
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVSetFullScreen(int32_t on) {
+  if (on != 0 && on != 1) return Fail(ZV_ERR_BAD_ARGUMENT, "on is 1 or 0");
+  zv::Library* lib = zv::Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  if (!lib->host_window) {
+    return Fail(ZV_ERR_DISPLAY, "the library does not show in a window of ZVCreateWindow");
+  }
+  if (!pf::SetHostFullScreen(lib->window, on == 1)) {
+    return Fail(ZV_ERR_DISPLAY, zv::WithToolkitWords("the library's window was closed"));
+  }
+  return ZV_OK;
+}
+
+ZV_EXPORT int32_t ZVIsFullScreen(void) {
+  zv::Library* lib = zv::Lib();
+  if (!lib) return ZV_ERR_NOT_INITIALISED;
+  return lib->host_window && pf::HostFullScreen(lib->window) == 1 ? 1 : 0;
+}
+
+ZV_EXPORT int32_t ZVSetAltEnter(int32_t on) {
+  if (on != 0 && on != 1) return Fail(ZV_ERR_BAD_ARGUMENT, "on is 1 or 0");
+  pf::SetHostAltEnter(on == 1);
+  return ZV_OK;
 }
 
 ZV_EXPORT int32_t ZVQuitRequested(void) {

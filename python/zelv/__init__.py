@@ -61,9 +61,13 @@ Key = enum.IntEnum("Key", _members("ZV_KEY_"), module=__name__)
 Key.__doc__ = """Key codes (ZV_KEY_*): Key.ESCAPE, Key.A, Key.DIGIT_1, Key.F1, ...
 A letter or digit is its key's place on a US keyboard, whatever the layout."""
 EventType = enum.IntEnum("EventType", _members("ZV_EVENT_"), module=__name__)
-EventType.__doc__ = "Event types (ZV_EVENT_*): KEY_DOWN, KEY_UP, QUIT, FOCUS_GAINED, ..."
+EventType.__doc__ = """Event types (ZV_EVENT_*): KEY_DOWN, KEY_UP, QUIT, FOCUS_GAINED, ...,
+MOUSE_MOTION, BUTTON_DOWN, BUTTON_UP, WHEEL."""
 Mod = enum.IntFlag("Mod", _members("ZV_MOD_"), module=__name__)
-Mod.__doc__ = "Modifier keys held at a key event (ZV_MOD_*): SHIFT, CTRL, ALT."
+Mod.__doc__ = "Modifier keys held at a key or mouse event (ZV_MOD_*): SHIFT, CTRL, ALT."
+Button = enum.IntFlag("Button", _members("ZV_BUTTON_"), module=__name__)
+Button.__doc__ = """Mouse buttons (ZV_BUTTON_*): LEFT, RIGHT, MIDDLE; bits, or-ed where
+several are held."""
 Error = enum.IntEnum("Error", _members("ZV_ERR_"), module=__name__)
 Error.__doc__ = "The library's negative result codes (ZV_ERR_*)."
 
@@ -133,22 +137,33 @@ def text_width(text, face=None, size=16):
     return _check_detailed("ZVTextWidth", text, face, size)
 
 
+def time_ns():
+    """Nanoseconds of the library's monotonic clock, for timing within a
+    frame (ZVGetTimeNs)."""
+    return ZVGetTimeNs()
+
+
 def ticks():
     """Milliseconds since some moment (ZVGetTicks); it wraps after 49 days."""
     return ZVGetTicks()
 
 
 class Event:
-    """One event of the window (ZVEvent): `type` an EventType, and for a key
+    """One event of the window (ZVEvent): `type` an EventType; for a key
     event `key` (a Key), `repeat` (True for a held key's repeat) and
-    `modifiers` (Mod). Every field of the C record is an attribute."""
+    `modifiers` (Mod); for a mouse event `x` and `y` (the pointer's place in
+    picture pixels, outside the picture over the border), `button` (Button:
+    the one that went down or up, or those held while moving) and `wheel`
+    (notches, positive away from the user), with `modifiers`. Every field of
+    the C record is an attribute."""
 
     __slots__ = tuple(name for name, _ in ZVEvent._fields_ if name != "reserved")
 
     def __init__(self, record):
         for name in self.__slots__:
             setattr(self, name, getattr(record, name))
-        for name, kind in (("type", EventType), ("key", Key), ("modifiers", Mod)):
+        for name, kind in (("type", EventType), ("key", Key), ("modifiers", Mod),
+                           ("button", Button)):
             if hasattr(self, name):
                 try:
                     setattr(self, name, kind(getattr(self, name)))
@@ -479,6 +494,37 @@ class Surface:
         if result < 0:
             raise ZelvError("ZVResetClipRect", result)
 
+    # Shapes, in a palette index, cut to the clip rectangle.
+
+    def put_pixel(self, x, y, index):
+        """Sets pixel (x, y) to palette index `index`, unless the clip
+        rectangle leaves it out (ZVPutPixel)."""
+        _check_detailed("ZVPutPixel", self._n(), x, y, index)
+
+    def get_pixel(self, x, y):
+        """The palette index of pixel (x, y) (ZVGetPixel)."""
+        return _check_detailed("ZVGetPixel", self._n(), x, y)
+
+    def line(self, x1, y1, x2, y2, index):
+        """A line from (x1, y1) to (x2, y2), both ends drawn (ZVDrawLine)."""
+        _check_detailed("ZVDrawLine", self._n(), x1, y1, x2, y2, index)
+
+    def rect(self, x, y, w, h, index):
+        """The outline of the w x h rectangle at (x, y) (ZVDrawRect)."""
+        _check_detailed("ZVDrawRect", self._n(), x, y, w, h, index)
+
+    def fill_rect(self, x, y, w, h, index):
+        """The w x h rectangle at (x, y), filled (ZVFillRect)."""
+        _check_detailed("ZVFillRect", self._n(), x, y, w, h, index)
+
+    def circle(self, x, y, radius, index):
+        """The circle about (x, y) (ZVDrawCircle)."""
+        _check_detailed("ZVDrawCircle", self._n(), x, y, radius, index)
+
+    def fill_circle(self, x, y, radius, index):
+        """The disc about (x, y) (ZVFillCircle)."""
+        _check_detailed("ZVFillCircle", self._n(), x, y, radius, index)
+
     def draw_text(self, x, y, text, index, face=None, size=16):
         """Draws a line of text with its top-left corner at (x, y) in palette
         index `index`; returns its width in pixels (ZVDrawText)."""
@@ -542,21 +588,38 @@ class Window:
             ...
 
     `width` x `height` is the picture (64 x 64 to 1920 x 1080), shown scaled
-    up by a whole factor; fullscreen covers the screen. Raises ZelvError
-    (Error.DISPLAY without a display; its detail says why).
+    up by a whole factor: `scale` (1 to 64, 0 for the largest that fits;
+    ZVSetWindowScale, which holds for later windows too) or the library's
+    choice; fullscreen covers the screen, and Alt+Enter switches (see
+    `fullscreen`); resizable lets the player size it. `frame_rate` makes
+    update() keep that many frames a second, sleeping between (until the
+    window closes). Raises ZelvError (Error.DISPLAY without a display; its
+    detail says why).
     Window.headless() starts the library without a window, for tools and
     tests. The screen (surface 0) is `screen`.
     """
 
-    def __init__(self, title="zelv", width=640, height=480, fullscreen=False):
+    def __init__(self, title="zelv", width=640, height=480, fullscreen=False, scale=None,
+                 resizable=False, frame_rate=None):
         mode = ZV_FULLSCREEN if fullscreen else ZV_WINDOWED
+        if scale is not None:
+            _check("ZVSetWindowScale", ZVSetWindowScale(scale))
+        self._frame_rate = False
         self._start("ZVInitWindow", title, mode, width, height)
+        try:
+            self.set_resizable(resizable)
+            if frame_rate is not None:
+                self.set_frame_rate(frame_rate)
+        except ZelvError:
+            self.close()
+            raise
 
     @classmethod
     def headless(cls):
         """The library without a window (ZVInit with window 0): a 640 x 480
         screen that update() makes but shows nowhere."""
         self = cls.__new__(cls)
+        self._frame_rate = False
         self._start("ZVInit", ZV_WINDOWED, 0)
         return self
 
@@ -599,6 +662,8 @@ class Window:
         for surface in list(session.surfaces):
             surface._dead = True
         ZVEnd()
+        if self._frame_rate:
+            ZVSetFrameRate(0)  # the library keeps it for the process
 
     def create_surface(self, width, height):
         """A new surface of width x height pixels, all index 0 (ZVCreateSurface)."""
@@ -670,6 +735,55 @@ class Window:
         if _check_detailed("ZVWaitEvent", ctypes.byref(record), milliseconds) == 1:
             return Event(record)
         return None
+
+    @property
+    def mouse(self):
+        """(x, y, buttons): the pointer's place in picture pixels (outside
+        the picture over the black border; (-1, -1) before it first came
+        over the window) and the Button bits down, or clicked since the last
+        call (ZVGetMouseState)."""
+        x, y = ctypes.c_int32(), ctypes.c_int32()
+        buttons = _check("ZVGetMouseState", ZVGetMouseState(x, y))
+        return x.value, y.value, Button(buttons)
+
+    def show_cursor(self, show=True):
+        """Shows or hides the pointer over the window (ZVShowCursor)."""
+        _check("ZVShowCursor", ZVShowCursor(1 if show else 0))
+
+    def set_frame_rate(self, rate):
+        """Makes update() keep `rate` frames a second (1 to 1000), sleeping
+        until each frame is due, drift-free; 0 waits for nothing
+        (ZVSetFrameRate)."""
+        _check("ZVSetFrameRate", ZVSetFrameRate(rate))
+        self._frame_rate = rate != 0
+
+    @property
+    def fullscreen(self):
+        """True while the window covers its screen; assign to switch while
+        running, as Alt+Enter does (ZVIsFullScreen, ZVSetFullScreen)."""
+        return _check("ZVIsFullScreen", ZVIsFullScreen()) == 1
+
+    @fullscreen.setter
+    def fullscreen(self, on):
+        _check_detailed("ZVSetFullScreen", 1 if on else 0)
+
+    @staticmethod
+    def set_scale(scale):
+        """Shows the picture at whole factor `scale` (1 to 64), 0 for the
+        largest that fits, -1 for the library's choice (ZVSetWindowScale)."""
+        _check("ZVSetWindowScale", ZVSetWindowScale(scale))
+
+    @staticmethod
+    def set_resizable(on=True):
+        """Lets the player size and maximise the window, the picture at the
+        largest whole factor that fits (ZVSetWindowResizable)."""
+        _check("ZVSetWindowResizable", ZVSetWindowResizable(1 if on else 0))
+
+    @staticmethod
+    def set_alt_enter(on=True):
+        """Lets Alt+Enter switch full screen (on at start), or leaves those
+        keys to the program (ZVSetAltEnter)."""
+        _check("ZVSetAltEnter", ZVSetAltEnter(1 if on else 0))
 
     def key_down(self, key):
         """True while `key` (a Key) is down, or once after a quick tap (ZVKeyDown)."""

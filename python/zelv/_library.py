@@ -59,6 +59,7 @@ CTYPES = {
     "void": None,
     "int32_t": ctypes.c_int32,
     "uint32_t": ctypes.c_uint32,
+    "int64_t": ctypes.c_int64,
     "intptr_t": ctypes.c_ssize_t,
     "uint8_t": ctypes.c_uint8,
     "const char*": Utf8,

@@ -2,10 +2,11 @@
 # The example programs built against the installed tree that install_test.sh
 # left in WORK/prefix, through pkg-config or through CMake (and installed
 # with CMake to a prefix of their own), then run from their folder:
-# keyed_sprite headless; first (zelv(3)'s), sprites, palette and effects
-# under a virtual X server, each ended with Esc and its screenshot checked.
-# With pkg-config, also the Python examples, on the module installed in
-# the tree (which finds its library there), checked as the C ones are.
+# keyed_sprite headless; first (zelv(3)'s), sprites, palette, effects and
+# bricks under a virtual X server, each ended with Esc and its screenshot
+# checked. With pkg-config, also the Python examples, on the module
+# installed in the tree (which finds its library there), checked as the C
+# ones are.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -16,8 +17,8 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in first.c sprites.c palette.c effects.c keyed_sprite.c ball.bmp CMakeLists.txt first.py \
-  sprites.py python.md; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c bricks.c ball.bmp CMakeLists.txt \
+  first.py sprites.py bricks.py python.md; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -28,7 +29,7 @@ pkg-config)
   # keyed_sprite also draws with the GDI-like text routines of libzgdi.so.
   private=$(pkg-config --variable=privatedir zelv)
   gdi="-L$private -Wl,-rpath,$private -lzgdi"
-  for p in first sprites palette effects keyed_sprite; do
+  for p in first sprites palette effects keyed_sprite bricks; do
     # shellcheck disable=SC2086
     cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm $gdi -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
@@ -83,6 +84,19 @@ xvfb=$SOURCE/tools/with-xvfb
 "$SHOT_CHECK" "$out/effects.png" 0,0,640,480 008000">=100000" 000080">=100000" FFFFFF">=300" \
   FFFF00">=50" colours">=20" || fail "effects' picture"
 
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./bricks Bricks "$out/bricks.png" "$XSHOT" ||
+  fail "bricks"
+# 320 x 240 scaled twice: a navy field, a wall of five rows of ten bricks
+# (red, orange, yellow, lime, aqua; 28 x 8 pixels inside each brick's
+# joints, 896 on the screen; the paddle, playing by itself, knocks the
+# lower ones out first), the white paddle and score, and a grey line,
+# drawn with the shapes and text; in a resizable window, so at the size
+# the library chose.
+"$SHOT_CHECK" "$out/bricks.png" 0,0,640,480 000080">=200000" FF0000">=6000" FF9900">=6000" \
+  FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
+  fail "bricks' picture"
+"$SHOT_CHECK" "$out/bricks.png" 640,0,384,768 000000">=294912" || fail "around bricks' window"
+
 [ "$HOW" = pkg-config ] || { echo PASS; exit 0; }
 # The Python examples, run from the installed folder as a user would, each
 # through a script for run_example.sh. A sanitizer build's library needs its
@@ -93,7 +107,7 @@ case $CFLAGS in
   preload="LD_PRELOAD=$(cc -print-file-name=libasan.so):$(c++ -print-file-name=libstdc++.so.6) ASAN_OPTIONS=detect_leaks=0"
   ;;
 esac
-for p in first sprites; do
+for p in first sprites bricks; do
   printf '#!/bin/sh\ncd "%s" && exec env -u ZELV_LIBRARY PYTHONPATH="%s" PYTHONDONTWRITEBYTECODE=1 %s python3 ./%s.py\n' \
     "$examples" "$prefix/lib/python3/dist-packages" "$preload" "$p" >"$out/$p-py" &&
     chmod +x "$out/$p-py" || exit 1
@@ -106,4 +120,10 @@ done
   "$XSHOT" || fail "sprites.py"
 "$SHOT_CHECK" "$out/sprites-py.png" 0,0,640,480 003366">=100000" FF6600">=2000" ||
   fail "sprites.py's picture"
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/bricks-py" Bricks "$out/bricks-py.png" \
+  "$XSHOT" || fail "bricks.py"
+# As bricks.c's.
+"$SHOT_CHECK" "$out/bricks-py.png" 0,0,640,480 000080">=200000" FF0000">=6000" FF9900">=6000" \
+  FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
+  fail "bricks.py's picture"
 echo PASS

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -115,6 +116,84 @@ ZV_EXPORT int32_t More(void);
       EXPECT_NE(page.text.find("pkg\\-config"), std::string::npos) << page.text;
     }
   }
+}
+
+// A comment "name - summary" above definitions makes a page of them: the
+// definitions as the header has them, comments and all, up to the next
+// such comment; zelv(3) lists it, and pages may refer to it.
+TEST(MangenTest, ATypeCommentGivesAPageOfItsDefinitions) {
+  const char types[] = R"(// types.h: the types.
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// Gadget - one gadget, as Thing hands it out
+//
+// A gadget has a `kind` (GADGET_*).
+//
+// See also: Thing
+typedef struct Gadget {
+  int32_t kind;  // GADGET_*
+} Gadget;
+
+#ifdef __cplusplus
+static_assert(sizeof(Gadget) == 4);
+#else
+_Static_assert(sizeof(Gadget) == 4, "four bytes");
+#endif
+
+// Kinds.
+enum {
+  GADGET_SMALL = 1,  // the small one
+};
+
+// gadget_codes - the codes
+//
+// Codes for Gadget.
+enum { CODE_A = 1 };
+)";
+  const std::vector<mangen::HeaderFile> headers = {{"demo.h", "demo/demo.h", true},
+                                                   {"types.h", "demo/demo.h", false}};
+  const std::string good = Replaced(kGood, "// See also: Other", "// See also: Other, Gadget");
+  mangen::Result result =
+      mangen::MakePagesFromText(headers, {{"demo.h", good}, {"types.h", types}},
+                                {"1.2.3", "2026-12-12", "x"}, "int main(void) { return 0; }\n");
+  ASSERT_TRUE(result.faults.empty()) << result.faults[0];
+  std::map<std::string, std::string> pages;
+  for (const mangen::Page& page : result.pages) pages[page.file] = page.text;
+  ASSERT_EQ(pages.count("Gadget.3"), 1u);
+  const std::string& gadget = pages["Gadget.3"];
+  EXPECT_NE(gadget.find(".SH NAME\nGadget \\- one gadget, as \\fBThing\\fP hands it out\n"),
+            std::string::npos)
+      << gadget;
+  EXPECT_NE(gadget.find(".EX\ntypedef struct Gadget {\n  int32_t kind;  // GADGET_*\n} Gadget;\n\n"
+                        "// Kinds.\nenum {\n  GADGET_SMALL = 1,  // the small one\n};\n.EE"),
+            std::string::npos)
+      << gadget;
+  EXPECT_EQ(gadget.find("static_assert"), std::string::npos) << gadget;
+  EXPECT_EQ(gadget.find("_Static_assert"), std::string::npos) << gadget;
+  EXPECT_EQ(gadget.find("CODE_A"), std::string::npos) << gadget;
+  EXPECT_NE(gadget.find(".SH DESCRIPTION\n.PP\nA gadget has a \\fIkind\\fP"), std::string::npos)
+      << gadget;
+  EXPECT_NE(gadget.find(".SH SEE ALSO\n.BR Thing (3),\n.BR zelv (3)\n"), std::string::npos)
+      << gadget;
+  EXPECT_NE(pages["gadget_codes.3"].find("enum { CODE_A = 1 };"), std::string::npos);
+  EXPECT_NE(pages["Thing.3"].find(".BR Gadget (3),"), std::string::npos);
+  EXPECT_NE(pages["demo.3"].find(".SH TYPES AND CONSTANTS\n.TP\n.BR Gadget (3)\none gadget"),
+            std::string::npos)
+      << pages["demo.3"];
+
+  // A page that refers to no page, or has nothing to show, is a fault.
+  result = mangen::MakePagesFromText(
+      headers,
+      {{"demo.h", kGood},
+       {"types.h", Replaced(Replaced(types, "See also: Thing", "See also: Gizmo"),
+                            "enum { CODE_A = 1 };", "")}},
+      {"1.2.3", "2026-12-12", "x"}, "int main(void) { return 0; }\n");
+  EXPECT_TRUE(result.pages.empty());
+  std::string all;
+  for (const std::string& fault : result.faults) all += fault + "\n";
+  EXPECT_NE(all.find("Gadget: see also Gizmo, no page"), std::string::npos) << all;
+  EXPECT_NE(all.find("gadget_codes: no definition follows"), std::string::npos) << all;
 }
 
 TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {

@@ -1,7 +1,8 @@
 // The section-3 pages that the build made from the public headers: every
 // routine of the routine lists (the routines a program can bind) has one,
-// no page stands for a routine outside them, zelv(3) lists them all, and
-// groff formats each without a warning.
+// no page stands for a routine outside them, the types and constants of
+// zelv_types.h have their pages, zelv(3) lists them all, and groff formats
+// each without a warning.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +28,9 @@ const std::set<std::string>& ListedRoutines() {
   };
   return names;
 }
+
+// The pages of zelv_types.h's types and constants.
+const std::set<std::string> kTypePages = {"ZVEvent", "zelv_keys", "zelv_colors"};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,10 +69,38 @@ TEST(ManPagesTest, EveryPageIsARoutineOfTheListsOrTheOverview) {
     if (entry.path().extension() != ".3") continue;
     ++pages;
     const std::string name = entry.path().stem().string();
-    EXPECT_TRUE(name == "zelv" || ListedRoutines().count(name))
+    EXPECT_TRUE(name == "zelv" || kTypePages.count(name) || ListedRoutines().count(name))
         << name << " is documented but missing from the routine lists: no program can bind it";
   }
-  EXPECT_EQ(pages, static_cast<int>(ListedRoutines().size()) + 1);
+  EXPECT_EQ(pages, static_cast<int>(ListedRoutines().size() + kTypePages.size()) + 1);
+}
+
+// Every constant and macro of zelv_types.h is on one of the type pages,
+// each page shows its definitions, and zelv(3) lists the pages.
+TEST(ManPagesTest, TheTypesAndConstantsHaveTheirPages) {
+  std::string all;
+  for (const std::string& name : kTypePages) {
+    const std::string page = ReadAll(fs::path(ZELV_MAN3_DIR) / (name + ".3"));
+    ASSERT_FALSE(page.empty()) << name << " has no page";
+    EXPECT_NE(page.find(".SH NAME\n" + name + " \\- "), std::string::npos) << name;
+    EXPECT_NE(page.find(".B #include <zelv/zelv_api.h>"), std::string::npos) << name;
+    all += page;
+  }
+  const std::string header = ReadAll(ZELV_TYPES_HEADER);
+  const std::regex constant(R"(\b(ZV_[A-Z0-9_]+)\b)");
+  int constants = 0;
+  for (auto it = std::sregex_iterator(header.begin(), header.end(), constant);
+       it != std::sregex_iterator(); ++it, ++constants) {
+    const std::string name = (*it)[1];
+    EXPECT_NE(all.find(name), std::string::npos) << name << " is on no page";
+  }
+  EXPECT_GT(constants, 60);  // the key codes were read
+  const std::string event = ReadAll(fs::path(ZELV_MAN3_DIR) / "ZVEvent.3");
+  EXPECT_NE(event.find("typedef struct ZVEvent {"), std::string::npos);
+  EXPECT_NE(event.find("ZV_EVENT_KEY_DOWN = 1,"), std::string::npos);
+  const std::string overview = ReadAll(fs::path(ZELV_MAN3_DIR) / "zelv.3");
+  for (const std::string& name : kTypePages)
+    EXPECT_NE(overview.find(".BR " + name + " (3)"), std::string::npos) << name;
 }
 
 TEST(ManPagesTest, TheOverviewListsEveryRoutine) {

@@ -19,7 +19,7 @@ from conftest import SOURCE
 
 # Sizes of the C types as the x86-64 Linux ABI lays them out; pointers are
 # checked to be pointers.
-SIZES = {"int32_t": 4, "uint32_t": 4, "intptr_t": 8, "uint8_t": 1}
+SIZES = {"int32_t": 4, "uint32_t": 4, "int64_t": 8, "intptr_t": 8, "uint8_t": 1}
 
 
 def routine_list():

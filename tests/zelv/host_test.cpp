@@ -14,10 +14,13 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_files.h"
@@ -89,7 +92,15 @@ void Shell(const std::string& command) {
 
 class HostTest : public ::testing::Test {
  protected:
-  void TearDown() override { ZVEnd(); }
+  void TearDown() override {
+    ZVEnd();
+    // The process-wide choices back as at start, for the next test.
+    ZVSetFrameRate(0);
+    ZVShowCursor(1);
+    ZVSetWindowScale(-1);
+    ZVSetWindowResizable(0);
+    ZVSetAltEnter(1);
+  }
 };
 
 // ---- Windows ------------------------------------------------------------
@@ -252,6 +263,26 @@ TEST_F(HostTest, AForeignWindowIsRefusedWithAReasonAndNothingOnStderr) {
   EXPECT_EQ(h, 480);
 }
 
+// The library started the window system: Qt's warnings stay off stderr,
+// and the last one joins the detail of a window's failure.
+TEST_F(HostTest, TheWindowSystemsWarningsReachTheDetailNotStderr) {
+  if (std::getenv("ZELV_DEBUG")) GTEST_SKIP() << "ZELV_DEBUG=1 lets the warnings through";
+  if (QCoreApplication::instance()) GTEST_SKIP() << "the window system runs already";
+  const intptr_t window = ZVCreateWindow("warned", ZV_WINDOWED, 0, 0);
+  ASSERT_GT(window, 0) << ZVGetError();
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, window), ZV_OK);
+  ASSERT_EQ(ZVUpdate(0), ZV_OK);
+  testing::internal::CaptureStderr();
+  qWarning("a warning of the window system");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The window closed under the library: its next frame fails, and says
+  // what the window system said.
+  ASSERT_EQ(ZVDestroyWindow(window), ZV_OK);
+  EXPECT_EQ(ZVUpdate(0), ZV_ERR_DISPLAY);
+  EXPECT_NE(std::string(ZVGetError()).find("a warning of the window system"), std::string::npos)
+      << ZVGetError();
+}
+
 TEST_F(HostTest, WindowsAreClosedByTheirOwnerOnly) {
   const intptr_t window = ZVCreateWindow("mine", ZV_WINDOWED, 320, 200);
   ASSERT_GT(window, 0) << ZVGetError();
@@ -376,6 +407,54 @@ TEST_F(HostTest, TicksRiseAndDelaysLastAtLeastTheirTime) {
   ZVEvent e;
   EXPECT_EQ(ZVWaitEvent(&e, 80), 0);
   EXPECT_GE(ZVGetTicks() - waited_from, 80u);
+}
+
+TEST_F(HostTest, TheNanosecondClockAgreesWithTheTicksAndRises) {
+  int64_t last = ZVGetTimeNs();
+  EXPECT_GE(last, 0);
+  for (int i = 0; i < 1000; ++i) {
+    const int64_t before = ZVGetTimeNs();
+    const uint32_t ticks = ZVGetTicks();
+    const int64_t after = ZVGetTimeNs();
+    ASSERT_GE(before, last);
+    ASSERT_LE(before / 1'000'000, int64_t{ticks});
+    ASSERT_GE(after / 1'000'000, int64_t{ticks});
+    last = after;
+  }
+}
+
+TEST_F(HostTest, AFrameRateOutsideItsRangeIsRefusedWithADetail) {
+  for (const int32_t rate : {-1, 1001, INT32_MIN, INT32_MAX}) {
+    ZVClearError();
+    EXPECT_EQ(ZVSetFrameRate(rate), ZV_ERR_BAD_ARGUMENT) << rate;
+    EXPECT_NE(std::string(ZVGetError()), "") << rate;
+  }
+  for (const int32_t rate : {0, 1, 60, 1000}) EXPECT_EQ(ZVSetFrameRate(rate), ZV_OK) << rate;
+  EXPECT_EQ(ZVSetFrameRate(0), ZV_OK);
+}
+
+// Frame k of a paced run is due k / rate seconds after the first frame
+// began, and the first began after `start`: no paced ZVUpdate may return
+// before start + k / rate, headless (a sleep) or with a window (its events
+// run meanwhile), whatever the machine's load (a late frame starts the
+// count again, later).
+TEST_F(HostTest, APacedUpdateNeverReturnsBeforeItsFrameIsDue) {
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "window" : "headless");
+    ASSERT_EQ(window ? ZVInitWindow("paced", ZV_WINDOWED, 320, 240) : ZVInit(ZV_WINDOWED, 0), ZV_OK)
+        << ZVGetError();
+    for (const int32_t rate : {50, 60, 240}) {
+      ASSERT_EQ(ZVSetFrameRate(rate), ZV_OK);
+      const int64_t start = ZVGetTimeNs();
+      for (int64_t k = 0; k < 12; ++k) {
+        ASSERT_EQ(ZVUpdate(0), ZV_OK);
+        ASSERT_GE(ZVGetTimeNs(), start + k * 1'000'000'000 / rate)
+            << "frame " << k << " at " << rate;
+      }
+    }
+    ASSERT_EQ(ZVSetFrameRate(0), ZV_OK);
+    ZVEnd();
+  }
 }
 
 // ---- Pictures -------------------------------------------------------------
@@ -644,6 +723,470 @@ TEST_F(HostX11Test, ADelayKeepsTheWindowAnswering) {
     ASSERT_LT(clock.elapsed(), 20000) << "the Close command never came through";
     ZVDelay(50);
   }
+}
+
+// ---- The mouse, under a virtual X server ----------------------------------
+//
+// Real pointer motion, clicks and wheel turns (XTest, through xdotool) at
+// known pixels of the picture. The same cases run on a 1024 x 768 screen
+// (a 640 x 480 picture at 1x, 320 x 240 at 2x) and on 1920 x 1080 screens
+// that the desktop scales by Xft.dpi 192 (whole device factors 2 and 4) and
+// by QT_SCALE_FACTOR 1.5 (device factor 1.5, pixels 1 or 2 wide, and 3):
+// see CMakeLists.txt. Each picture also runs full screen, where the black
+// border lies around it.
+
+struct MouseCase {
+  const char* title;
+  int32_t mode;
+  int32_t width, height;
+};
+
+class HostMouseTest : public HostTest, public ::testing::WithParamInterface<MouseCase> {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("ZELV_HOST_X11")) GTEST_SKIP() << "runs under tools/with-xvfb only";
+    const MouseCase& c = GetParam();
+    ASSERT_EQ(ZVInitWindow(c.title, c.mode, c.width, c.height), ZV_OK) << ZVGetError();
+    ASSERT_TRUE(OnX11());
+    ASSERT_TRUE(
+        WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_FOCUS_GAINED; }, nullptr));
+    QWidget* window = WindowTitled(c.title);
+    ASSERT_NE(window, nullptr);
+    window_id_ = std::to_string(window->winId());
+    // The window's own pixels, which the pointer moves over.
+    const qreal ratio = window->devicePixelRatioF();
+    device_ = QSize(qRound(window->width() * ratio), qRound(window->height() * ratio));
+    // Windowed, the picture fills the window; full screen, the largest
+    // whole factor that fits, centred.
+    if (c.mode == ZV_FULLSCREEN) {
+      const int factor = std::min(device_.width() / c.width, device_.height() / c.height);
+      shown_ = QRect(QPoint((device_.width() - c.width * factor) / 2,
+                            (device_.height() - c.height * factor) / 2),
+                     QSize(c.width, c.height) * factor);
+    } else {
+      shown_ = QRect(QPoint(0, 0), device_);
+    }
+    ZVUpdate(0);
+    Drain();
+  }
+
+  // The first and the last pixel of the window that show frame column or
+  // row `p` (the present's rule: pixel d shows d * frame / shown).
+  static int First(int p, int origin, int shown, int frame) {
+    return origin + static_cast<int>((int64_t{p} * shown + frame - 1) / frame);
+  }
+  static int Last(int p, int origin, int shown, int frame) {
+    return First(p + 1, origin, shown, frame) - 1;
+  }
+
+  // Moves the pointer to pixel (x, y) of the window and waits for the
+  // motion event at picture pixel `want`.
+  void MoveTo(int x, int y, QPoint want) {
+    SCOPED_TRACE("window pixel " + std::to_string(x) + ", " + std::to_string(y));
+    Shell("xdotool mousemove --window " + window_id_ + " " + std::to_string(x) + " " +
+          std::to_string(y));
+    std::vector<ZVEvent> seen;
+    const bool arrived = WaitForEvent(
+        [want](const ZVEvent& e) {
+          return e.type == ZV_EVENT_MOUSE_MOTION && e.x == want.x() && e.y == want.y();
+        },
+        &seen);
+    std::string told;
+    for (const ZVEvent& e : seen) {
+      told += " (" + std::to_string(e.type) + ": " + std::to_string(e.x) + ", " +
+              std::to_string(e.y) + ")";
+    }
+    ASSERT_TRUE(arrived) << "no motion to " << want.x() << ", " << want.y() << "; seen:" << told;
+    int32_t sx = 0, sy = 0;
+    ZVGetMouseState(&sx, &sy);
+    EXPECT_EQ(QPoint(sx, sy), want);
+  }
+
+  // Clicks (or turns the wheel) with xdotool's button `number`, keys held,
+  // and returns the events up to the one that `done` accepts.
+  std::vector<ZVEvent> Press(const std::string& xdotool,
+                             const std::function<bool(const ZVEvent&)>& done) {
+    Shell("xdotool " + xdotool);
+    std::vector<ZVEvent> seen;
+    EXPECT_TRUE(WaitForEvent(done, &seen)) << xdotool;
+    return seen;
+  }
+
+  std::string window_id_;
+  QSize device_;
+  QRect shown_;
+};
+
+TEST_P(HostMouseTest, MotionGivesThePicturePixelUnderThePointer) {
+  const MouseCase& c = GetParam();
+  const QPoint pixels[] = {{0, 0},           {c.width - 1, c.height - 1},
+                           {17, 5},          {c.width / 2, c.height / 3},
+                           {c.width - 1, 0}, {0, c.height - 1}};
+  for (const QPoint& p : pixels) {
+    SCOPED_TRACE("picture pixel " + std::to_string(p.x()) + ", " + std::to_string(p.y()));
+    // Both ends of the pixel's block: the whole block means that pixel.
+    // Motion is told when the pixel changes: the pointer goes to another
+    // one, on the other side of the picture, between the two.
+    const QPoint other(p.x() < c.width / 2 ? c.width - 2 : 1, c.height / 2);
+    MoveTo(First(p.x(), shown_.x(), shown_.width(), c.width),
+           First(p.y(), shown_.y(), shown_.height(), c.height), p);
+    MoveTo(First(other.x(), shown_.x(), shown_.width(), c.width),
+           First(other.y(), shown_.y(), shown_.height(), c.height), other);
+    MoveTo(Last(p.x(), shown_.x(), shown_.width(), c.width),
+           Last(p.y(), shown_.y(), shown_.height(), c.height), p);
+  }
+  if (c.mode == ZV_FULLSCREEN) {
+    // The border: places outside the picture, not clamped.
+    ASSERT_GT(shown_.x() + shown_.y(), 0) << "no border on this screen";
+    const int factor = shown_.width() / c.width;
+    MoveTo(0, 0,
+           QPoint(-((shown_.x() + factor - 1) / factor), -((shown_.y() + factor - 1) / factor)));
+    MoveTo(device_.width() - 1, device_.height() - 1,
+           QPoint(c.width + (device_.width() - 1 - shown_.right() - 1) / factor,
+                  c.height + (device_.height() - 1 - shown_.bottom() - 1) / factor));
+  }
+}
+
+TEST_P(HostMouseTest, ButtonsAndTheWheelComeWithThePlaceAndTheModifiers) {
+  const MouseCase& c = GetParam();
+  const QPoint p(c.width / 3, c.height / 4);
+  MoveTo(First(p.x(), shown_.x(), shown_.width(), c.width),
+         First(p.y(), shown_.y(), shown_.height(), c.height), p);
+  Drain();
+  struct Click {
+    std::string xdotool;
+    int32_t button;
+    int32_t modifiers;
+  };
+  const Click clicks[] = {{"click 1", ZV_BUTTON_LEFT, 0},
+                          {"keydown ctrl click 3 keyup ctrl", ZV_BUTTON_RIGHT, ZV_MOD_CTRL},
+                          {"keydown shift click 2 keyup shift", ZV_BUTTON_MIDDLE, ZV_MOD_SHIFT}};
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(click.xdotool);
+    const std::vector<ZVEvent> seen = Press(click.xdotool, [&click](const ZVEvent& e) {
+      return e.type == ZV_EVENT_BUTTON_UP && e.button == click.button;
+    });
+    ASSERT_FALSE(seen.empty());
+    const ZVEvent* down = nullptr;
+    for (const ZVEvent& e : seen) {
+      if (e.type == ZV_EVENT_BUTTON_DOWN) down = &e;
+    }
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->button, click.button);
+    EXPECT_EQ(down->modifiers, click.modifiers);
+    EXPECT_EQ(QPoint(down->x, down->y), p);
+    EXPECT_EQ(down->key, 0);
+    EXPECT_EQ(down->wheel, 0);
+    EXPECT_EQ(QPoint(seen.back().x, seen.back().y), p);
+  }
+  // Each button went down and up between two reads of the state: the next
+  // read sees each once, the one after none.
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(ZVGetMouseState(&x, &y), ZV_BUTTON_LEFT | ZV_BUTTON_RIGHT | ZV_BUTTON_MIDDLE);
+  EXPECT_EQ(QPoint(x, y), p);
+  EXPECT_EQ(ZVGetMouseState(nullptr, nullptr), 0);
+
+  // A held button is in the state and in the motion events' buttons.
+  Shell("xdotool mousedown 1");
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_BUTTON_DOWN; }, nullptr));
+  EXPECT_EQ(ZVGetMouseState(nullptr, nullptr), ZV_BUTTON_LEFT);
+  EXPECT_EQ(ZVGetMouseState(nullptr, nullptr), ZV_BUTTON_LEFT) << "held: still down";
+  Shell("xdotool mousemove_relative 7 7");
+  std::vector<ZVEvent> dragged;
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_MOUSE_MOTION; }, &dragged));
+  EXPECT_EQ(dragged.back().button, ZV_BUTTON_LEFT);
+  Shell("xdotool mouseup 1");
+  ASSERT_TRUE(WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_BUTTON_UP; }, nullptr));
+  EXPECT_EQ(ZVGetMouseState(nullptr, nullptr), 0);
+
+  // Wheel buttons 4 and 5 are one notch up and one down.
+  for (const auto& [xdotool, notches] :
+       {std::pair<std::string, int32_t>{"click 4", 1},
+        std::pair<std::string, int32_t>{"click 5", -1},
+        std::pair<std::string, int32_t>{"keydown alt click 4 keyup alt", 1}}) {
+    SCOPED_TRACE(xdotool);
+    const std::vector<ZVEvent> seen =
+        Press(xdotool, [](const ZVEvent& e) { return e.type == ZV_EVENT_WHEEL; });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().wheel, notches);
+    EXPECT_EQ(seen.back().modifiers, xdotool.find("alt") != std::string::npos ? ZV_MOD_ALT : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HostMouseTest,
+                         ::testing::Values(MouseCase{"mouse 640 x 480", ZV_WINDOWED, 640, 480},
+                                           MouseCase{"mouse 320 x 240", ZV_WINDOWED, 320, 240},
+                                           MouseCase{"mouse full screen", ZV_FULLSCREEN, 320, 240}),
+                         [](const ::testing::TestParamInfo<MouseCase>& info) {
+                           return info.param.mode == ZV_FULLSCREEN
+                                      ? std::string("FullScreen")
+                                      : "Windowed" + std::to_string(info.param.width);
+                         });
+
+TEST_F(HostTest, ThePointerCanBeHiddenOverTheWindows) {
+  ASSERT_EQ(ZVInitWindow("pointer", ZV_WINDOWED, 0, 0), ZV_OK) << ZVGetError();
+  QWidget* window = WindowTitled("pointer");
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+  ASSERT_EQ(ZVShowCursor(0), ZV_OK);
+  EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+  // The choice holds for a window made later.
+  const intptr_t second = ZVCreateWindow("second pointer", ZV_WINDOWED, 0, 0);
+  ASSERT_GT(second, 0);
+  QWidget* later = WindowTitled("second pointer");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->cursor().shape(), Qt::BlankCursor);
+  ASSERT_EQ(ZVShowCursor(1), ZV_OK);
+  EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+  EXPECT_NE(later->cursor().shape(), Qt::BlankCursor);
+  EXPECT_EQ(ZVShowCursor(2), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVShowCursor(-1), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVDestroyWindow(second), ZV_OK);
+}
+
+TEST_F(HostTest, TheMouseStateBeforeAnyPointerIsOutsideAndUp) {
+  ASSERT_EQ(ZVInitWindow("no pointer", ZV_WINDOWED, 0, 0), ZV_OK) << ZVGetError();
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(ZVGetMouseState(&x, &y), 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+  EXPECT_EQ(ZVGetMouseState(nullptr, nullptr), 0);
+}
+
+// ---- Windows the player sizes ---------------------------------------------
+//
+// The window's factor, a window the player resizes, and full screen switched
+// while the program runs, checked on the screen as the X server shows it;
+// run with the mouse's cases on the plain and the scaled screens.
+
+// The window as the X server shows it, in its own (device) pixels, read
+// again (up to 10 s: our pictures go on a connection of their own) until
+// `ready` holds.
+QImage WindowShot(QWidget* window, const std::function<bool(const QImage&)>& ready) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (ready(shot) || clock.elapsed() > 10000) return shot;
+    ZVDelay(20);
+  }
+}
+
+// Expects PaintDiagonals' picture of `picture` size in the window: at the
+// largest whole factor of the window's pixels, centred on black, when
+// `fit`; else filling the window, pixel x of the window showing frame pixel
+// x * frame width / window width.
+void ExpectPicture(QWidget* window, QSize picture, bool fit) {
+  ZVPaletteEntry palette[256];
+  ZVGetPaletteEntries(palette, 0, 256);
+  auto expected = [&](const QImage& shot, int x, int y) {
+    const QSize area = shot.size();
+    if (!fit) {
+      return DiagonalColour(palette, x * picture.width() / area.width(),
+                            y * picture.height() / area.height());
+    }
+    const int f =
+        std::max(1, std::min(area.width() / picture.width(), area.height() / picture.height()));
+    const QRect shown(QPoint((area.width() - picture.width() * f) / 2,
+                             (area.height() - picture.height() * f) / 2),
+                      picture * f);
+    return shown.contains(x, y) ? DiagonalColour(palette, (x - shown.x()) / f, (y - shown.y()) / f)
+                                : qRgb(0, 0, 0);
+  };
+  auto matches = [&](const QImage& shot) {
+    if (shot.isNull()) return false;
+    for (int y = 0; y < shot.height(); y += 7) {
+      for (int x = 0; x < shot.width(); x += 7) {
+        if (shot.pixel(x, y) != expected(shot, x, y)) return false;
+      }
+    }
+    // The far edges too.
+    const int r = shot.width() - 1, b = shot.height() - 1;
+    return shot.pixel(r, b) == expected(shot, r, b) && shot.pixel(r, 0) == expected(shot, r, 0) &&
+           shot.pixel(0, b) == expected(shot, 0, b);
+  };
+  const QImage shot = WindowShot(window, matches);
+  ASSERT_FALSE(shot.isNull());
+  for (int y = 0; y < shot.height(); y += 7) {
+    for (int x = 0; x < shot.width(); x += 7) {
+      ASSERT_EQ(shot.pixel(x, y), expected(shot, x, y))
+          << "window pixel " << x << "," << y << " of " << shot.width() << " x " << shot.height()
+          << (fit ? ", fitted" : ", filled");
+    }
+  }
+}
+
+// Runs the window's events until `done` holds (up to 10 s).
+bool Eventually(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 10000) return false;
+    ZVDelay(20);
+  }
+  return true;
+}
+
+class HostWindowSizeTest : public HostTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("ZELV_HOST_X11")) GTEST_SKIP() << "runs under tools/with-xvfb only";
+  }
+
+  // Opens a 320 x 240 window with the diagonals presented.
+  QWidget* Open(const char* title, int32_t mode = ZV_WINDOWED) {
+    EXPECT_EQ(ZVInitWindow(title, mode, 320, 240), ZV_OK) << ZVGetError();
+    QWidget* window = WindowTitled(title);
+    EXPECT_NE(window, nullptr);
+    PaintDiagonals();
+    EXPECT_EQ(ZVUpdate(0), ZV_OK);
+    return window;
+  }
+
+  // The largest whole factor of 320 x 240 within the screen's free area
+  // (no window manager: no frame).
+  static int Largest(QWidget* window) {
+    const QSize room = window->screen()->availableGeometry().size();
+    return std::min(room.width() / 320, room.height() / 240);
+  }
+};
+
+TEST_F(HostWindowSizeTest, TheChosenFactorSizesTheWindowBeforeAndWhileItShows) {
+  QWidget* window = Open("default factor");
+  ASSERT_NE(window, nullptr);
+  const QSize by_default = window->size();
+  const int largest = Largest(window);
+  ASSERT_GE(largest, 2) << "the screen is too small for these cases";
+  ASSERT_EQ(ZVEnd(), ZV_OK);
+  struct Case {
+    int32_t asked;
+    QSize size;
+  };
+  const Case cases[] = {{1, QSize(320, 240)},
+                        {2, QSize(640, 480)},
+                        {0, QSize(320, 240) * largest},
+                        {64, QSize(320, 240) * largest},
+                        {-1, by_default}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.asked);
+    // Asked before the window opens: it opens at that size.
+    ASSERT_EQ(ZVSetWindowScale(c.asked), ZV_OK);
+    window = Open("chosen factor");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), c.size);
+    ExpectPicture(window, QSize(320, 240), false);
+    ASSERT_EQ(ZVEnd(), ZV_OK);
+  }
+  // Asked while it shows: the window takes it at once.
+  ASSERT_EQ(ZVSetWindowScale(-1), ZV_OK);
+  window = Open("changed factor");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ZVSetWindowScale(1), ZV_OK);
+  ASSERT_TRUE(Eventually([&] { return window->size() == QSize(320, 240); }));
+  ExpectPicture(window, QSize(320, 240), false);
+  ASSERT_EQ(ZVSetWindowScale(0), ZV_OK);
+  ASSERT_TRUE(Eventually([&] { return window->size() == QSize(320, 240) * largest; }));
+  ExpectPicture(window, QSize(320, 240), false);
+
+  for (const int32_t bad : {-2, 65, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(ZVSetWindowScale(bad), ZV_ERR_BAD_ARGUMENT) << bad;
+  }
+}
+
+TEST_F(HostWindowSizeTest, AResizedWindowShowsTheLargestWholeFactorCentred) {
+  ASSERT_EQ(ZVSetWindowResizable(1), ZV_OK);
+  QWidget* window = Open("resizable");
+  ASSERT_NE(window, nullptr);
+  ExpectPicture(window, QSize(320, 240), true);
+  const std::string id = std::to_string(window->winId());
+  // Sizes in the screen's own pixels, as the player's window manager sets
+  // them: wider than high, higher than wide, and just under a whole factor.
+  // Multiples of 6, so that each is a whole number of logical pixels at
+  // 150 % and 200 % as well.
+  const QSize screen = window->screen()->geometry().size() * window->devicePixelRatioF();
+  auto whole = [](int pixels) { return pixels / 6 * 6; };
+  const QSize sizes[] = {QSize(whole(screen.width() * 9 / 10), whole(screen.height() * 6 / 10)),
+                         QSize(whole(screen.width() * 4 / 10), whole(screen.height() * 9 / 10)),
+                         QSize(3 * 320 - 6, 2 * 240 + 6)};
+  for (const QSize& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    Shell("xdotool windowsize " + id + " " + std::to_string(size.width()) + " " +
+          std::to_string(size.height()));
+    ASSERT_TRUE(Eventually([&] {
+      return qRound(window->width() * window->devicePixelRatioF()) == size.width() &&
+             qRound(window->height() * window->devicePixelRatioF()) == size.height();
+    }));
+    ASSERT_EQ(ZVUpdate(0), ZV_OK);
+    ExpectPicture(window, QSize(320, 240), true);
+  }
+  // Fixed again: the window of the chosen factor, the picture filling it.
+  ASSERT_EQ(ZVSetWindowResizable(0), ZV_OK);
+  ASSERT_EQ(ZVSetWindowScale(2), ZV_OK);
+  ASSERT_TRUE(Eventually([&] { return window->size() == QSize(640, 480); }));
+  ExpectPicture(window, QSize(320, 240), false);
+  EXPECT_EQ(ZVSetWindowResizable(2), ZV_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(HostWindowSizeTest, FullScreenSwitchesWhileRunningByCallAndByAltEnter) {
+  QWidget* window = Open("switching");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(
+      WaitForEvent([](const ZVEvent& e) { return e.type == ZV_EVENT_FOCUS_GAINED; }, nullptr));
+  const QSize windowed = window->size();
+  const QSize screen = window->screen()->geometry().size();
+  EXPECT_EQ(ZVRestore(), 0);
+  EXPECT_EQ(ZVIsFullScreen(), 0);
+
+  ASSERT_EQ(ZVSetFullScreen(1), ZV_OK);
+  EXPECT_EQ(ZVIsFullScreen(), 1);
+  ASSERT_TRUE(Eventually([&] { return window->size() == screen; }));
+  ExpectPicture(window, QSize(320, 240), true);
+  ASSERT_EQ(ZVSetFullScreen(0), ZV_OK);
+  EXPECT_EQ(ZVIsFullScreen(), 0);
+  ASSERT_TRUE(Eventually([&] { return window->size() == windowed; }));
+  ExpectPicture(window, QSize(320, 240), false);
+  EXPECT_EQ(ZVRestore(), 0) << "switching loses no surface";
+
+  // The player's Alt+Enter, both ways; Enter is not told, Alt is.
+  Drain();
+  for (const int32_t full : {1, 0}) {
+    Shell("xdotool key alt+Return");
+    ASSERT_TRUE(Eventually([&] { return ZVIsFullScreen() == full; })) << full;
+    ASSERT_TRUE(Eventually([&] { return window->size() == (full ? screen : windowed); }));
+    ExpectPicture(window, QSize(320, 240), full == 1);
+  }
+  for (const ZVEvent& e : Drain()) EXPECT_NE(e.key, ZV_KEY_ENTER) << "type " << e.type;
+
+  // Turned off, Alt+Enter is the program's.
+  ASSERT_EQ(ZVSetAltEnter(0), ZV_OK);
+  Shell("xdotool key alt+Return");
+  std::vector<ZVEvent> seen;
+  ASSERT_TRUE(WaitForEvent([](const ZVEvent& e) { return IsKey(e, ZV_EVENT_KEY_UP, ZV_KEY_ENTER); },
+                           &seen));
+  bool told = false;
+  for (const ZVEvent& e : seen) {
+    if (IsKey(e, ZV_EVENT_KEY_DOWN, ZV_KEY_ENTER)) told = e.modifiers == ZV_MOD_ALT;
+  }
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ZVIsFullScreen(), 0);
+  EXPECT_EQ(window->size(), windowed);
+}
+
+TEST_F(HostTest, FullScreenNeedsAWindowOfTheLibrary) {
+  EXPECT_EQ(ZVSetFullScreen(1), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVIsFullScreen(), ZV_ERR_NOT_INITIALISED);
+  EXPECT_EQ(ZVSetFullScreen(2), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVSetAltEnter(-1), ZV_ERR_BAD_ARGUMENT);
+  ASSERT_EQ(ZVInit(ZV_WINDOWED, 0), ZV_OK);
+  ZVClearError();
+  EXPECT_EQ(ZVSetFullScreen(1), ZV_ERR_DISPLAY);
+  EXPECT_NE(std::string(ZVGetError()), "");
+  EXPECT_EQ(ZVIsFullScreen(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pf_bitmap.h"
@@ -196,6 +197,80 @@ TEST_F(SurfaceTest, SpriteFromAn8BitBitmapMapsItsColoursToThePalette) {
   EXPECT_EQ(ZVClear(4, 0, 0), ZV_ERR_BAD_SURFACE);  // a failed sprite makes no surface
   EXPECT_EQ(ZVCreateSprite(1, 0, 5, 3), ZV_ERR_BAD_BITMAP);
   EXPECT_EQ(Pixels(1)[2], 13);  // and leaves an existing one alone
+}
+
+// A BMP file image of 1, 4 or 24 bits a pixel: `colors` (0x00RRGGBB) its
+// table, or with 24 bits the colour of each index; `pixels` indices, top
+// row first.
+std::vector<uint8_t> BmpOfDepth(int width, int height, int bits,
+                                const std::vector<uint32_t>& colors,
+                                const std::vector<uint8_t>& pixels) {
+  const std::size_t table = bits == 24 ? 0 : colors.size() * 4;
+  const std::size_t offset = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize + table;
+  const std::size_t row = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+  std::vector<uint8_t> b(offset + row * height, 0);
+  pf::BmpFileHeader file;
+  file.bfType[0] = 'B';
+  file.bfType[1] = 'M';
+  file.bfSize = static_cast<int32_t>(b.size());
+  file.bfOffBits = static_cast<int32_t>(offset);
+  pf::BmpInfoHeader info;
+  info.biSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = static_cast<int16_t>(bits);
+  info.biClrUsed = bits == 24 ? 0 : static_cast<int32_t>(colors.size());
+  pf::PutBmpFileHeader(b.data(), file);
+  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
+  const std::size_t at_table = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
+  for (std::size_t i = 0; bits != 24 && i < colors.size(); ++i)
+    zelv_test::Put32(b, at_table + 4 * i, colors[i]);  // blue, green, red, 0
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = b.data() + offset + row * (height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t v = pixels[y * width + x];
+      if (bits == 24) {
+        const uint32_t c = colors[v];
+        out[3 * x] = c & 0xFF;
+        out[3 * x + 1] = (c >> 8) & 0xFF;
+        out[3 * x + 2] = (c >> 16) & 0xFF;
+      } else {
+        const int per_byte = 8 / bits;
+        const int shift = 8 - bits * (x % per_byte + 1);
+        out[x / per_byte] |= static_cast<uint8_t>(v << shift);
+      }
+    }
+  }
+  return b;
+}
+
+// Every depth the BMP reader takes makes a sprite: the ones with a colour
+// table by it, the others pixel by pixel.
+TEST_F(SurfaceTest, SpritesComeFromBitmapsOfEveryDepthTheReaderTakes) {
+  // Blue, yellow, red, lime: entries 12, 11, 9 and 10 of the default palette.
+  const std::vector<uint32_t> colors = {0x0000FF, 0xFFFF00, 0xFF0000, 0x00FF00};
+  const std::vector<uint8_t> picture = {0, 1, 1, 0, 1,  //
+                                        1, 0, 0, 0, 0,  //
+                                        1, 1, 0, 1, 0};
+  const uint8_t index_of[] = {12, 11, 9, 10};
+  for (const int bits : {1, 4, 24}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    std::vector<uint8_t> pixels = picture;
+    if (bits != 1) {  // all four colours where the depth holds them
+      pixels[4] = 2;
+      pixels[9] = 3;
+    }
+    const std::vector<uint32_t> table(colors.begin(), colors.begin() + (bits == 1 ? 2 : 4));
+    const std::vector<uint8_t> bmp = BmpOfDepth(5, 3, bits, table, pixels);
+    const pf::Handle bitmap = pf::LoadBitmapFromBmp(bmp.data(), bmp.size());
+    ASSERT_NE(bitmap, 0);
+    ASSERT_EQ(ZVCreateSprite(1, bitmap, 5, 3), ZV_OK);
+    std::vector<uint8_t> expected;
+    for (const uint8_t p : pixels) expected.push_back(index_of[p]);
+    EXPECT_EQ(Pixels(1), expected);
+    pf::DeleteBitmap(bitmap);
+  }
 }
 
 TEST_F(SurfaceTest, ExactColourKeepsItsIndexEvenWhenALowerIndexHasTheSameColour) {

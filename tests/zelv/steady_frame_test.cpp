@@ -1,7 +1,7 @@
 // A steady frame of the demo's kind allocates nothing inside the library:
 // the clear, the clipped tile grid, colour-keyed sprites (some cut by the
-// screen's edges), a line of UTF-8 text, a palette change and the present,
-// counted by tests/support/allocation_counter.h. Nor does a frame of effect
+// screen's edges), shapes, a line of UTF-8 text, a palette change and the
+// present, counted by tests/support/allocation_counter.h. Nor does a frame of effect
 // blits under an unchanged palette: its colour tables are kept from the
 // frame before.
 // SPDX-License-Identifier: Zlib
@@ -28,6 +28,16 @@ void DrawFrame(int n, ZVPaletteEntry (&entries)[256]) {
     const int x = (i * 37 + n * 5) % 700 - 40, y = (i * 53 + n * 3) % 540 - 40;
     ZVBitBlt(0, x, y, 32, 32, 1, 0, 0, 0);
   }
+  // And shapes: a paddle, bricks, a ball and its trail, some cut by the edges.
+  for (int i = 0; i < 40; ++i) {
+    ZVFillRect(0, (i % 10) * 66 - n % 7, 20 + (i / 10) * 18, 62, 14, 40 + i);
+    ZVDrawRect(0, (i % 10) * 66 - n % 7, 20 + (i / 10) * 18, 62, 14, 15);
+  }
+  ZVFillCircle(0, (n * 9) % 700 - 30, 300, 12, 14);
+  ZVDrawCircle(0, (n * 9) % 700 - 30, 300, 14, 15);
+  ZVDrawLine(0, -50, 470 - n % 100, 700, 400 + n % 60, 9);
+  ZVPutPixel(0, n % 640, 10, 15);
+  if (ZVGetPixel(0, n % 640, 10) != 15) return;
   // A program's own frame also times itself and writes a line of text.
   if (ZVGetTicks() == 0xFFFFFFFFu) return;
   ZVDrawText(0, 8 + n % 16, 440, "Frame café: ½ + ½", 15, "DejaVu Sans Mono", 24);

@@ -42,6 +42,19 @@ struct Overview {
   std::vector<Line> doc;
 };
 
+// A page for types and constants: a comment whose first line is
+// "name - summary", and the definitions below it, up to the next such
+// comment, shown as the header has them (their comments included), so a
+// field or constant added to them is on the page by itself.
+struct TypePage {
+  const HeaderFile* header = nullptr;
+  int line = 0;
+  std::string name;
+  std::string summary;
+  std::vector<Line> doc;  // after the first line
+  std::vector<std::string> code;
+};
+
 // The labels that start a section of a routine's page, in the page's order.
 struct Label {
   const char* prefix;
@@ -405,6 +418,58 @@ Page RoutinePage(const Routine& r, Writer& writer, const std::set<std::string>& 
   return {r.name + ".3", page};
 }
 
+Page MakeTypePage(const TypePage& t, Writer& writer, const std::set<std::string>& pages,
+                  const Settings& settings, std::vector<std::string>& faults) {
+  const std::string where = Where(*t.header, t.line) + ": " + t.name;
+  std::string page = Header(t.name, settings);
+  page += ".SH NAME\n" + t.name + " \\- " + writer.Inline(t.summary, where) + "\n";
+  page += ".SH SYNOPSIS\n.nf\n.B #include <" + t.header->include + ">\n.fi\n";
+  Paragraph code;
+  code.verbatim = true;
+  for (const std::string& line : t.code) code.lines.push_back({t.line, "    " + line});
+  if (!code.lines.empty()) writer.Paragraph(page, code, t.header->path);
+  std::map<std::string, std::vector<Paragraph>> sections;
+  std::vector<std::string> see_also;
+  std::string section = "DESCRIPTION";
+  for (Paragraph p : Paragraphs(t.doc)) {
+    std::string rest;
+    const char* label = p.verbatim ? nullptr : LabelOf(p.lines[0].text, rest);
+    if (label) {
+      section = label;
+      if (rest.empty()) {
+        p.lines.erase(p.lines.begin());
+      } else {
+        rest[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+        p.lines[0].text = rest;
+      }
+    }
+    if (section == "SEE ALSO") {
+      std::string names;
+      for (const Line& l : p.lines) names += " " + l.text;
+      for (const std::string& raw : Split(names, ',')) {
+        std::string name = Trim(raw);
+        if (!name.empty() && name.back() == '.') name.pop_back();
+        if (name.empty()) continue;
+        if (!pages.count(name)) faults.push_back(where + ": see also " + name + ", no page");
+        see_also.push_back(name);
+      }
+      continue;
+    }
+    if (!p.lines.empty()) sections[section].push_back(p);
+  }
+  if (!sections.count("DESCRIPTION")) faults.push_back(where + ": the page has no description");
+  if (t.code.empty()) faults.push_back(where + ": no definition follows the page's comment");
+  for (const char* name : kSectionOrder) {
+    if (!sections.count(name)) continue;
+    page += std::string(".SH ") + name + "\n";
+    for (const Paragraph& p : sections[name]) writer.Paragraph(page, p, t.header->path);
+  }
+  page += ".SH SEE ALSO\n";
+  for (const std::string& name : see_also) page += ".BR " + name + " (3),\n";
+  page += ".BR zelv (3)\n";
+  return {t.name + ".3", page};
+}
+
 // A line in capitals that no sentence ends: "PRESENTING AND LOST SURFACES",
 // not "ZV_ERR_NOT_INITIALISED." at the end of a paragraph.
 bool IsHeading(const std::string& text) {
@@ -418,9 +483,9 @@ bool IsHeading(const std::string& text) {
   return letter;
 }
 
-Page OverviewPage(const Overview& o, const std::vector<Routine>& routines, Writer& writer,
-                  const Settings& settings, const std::string& example_text,
-                  std::vector<std::string>& faults) {
+Page OverviewPage(const Overview& o, const std::vector<Routine>& routines,
+                  const std::vector<TypePage>& types, Writer& writer, const Settings& settings,
+                  const std::string& example_text, std::vector<std::string>& faults) {
   const std::string where = o.header->path;
   const std::vector<Line>& doc = o.doc;
   const auto dash = doc.empty() ? std::string::npos : doc[0].text.find(" - ");
@@ -475,6 +540,11 @@ Page OverviewPage(const Overview& o, const std::vector<Routine>& routines, Write
     }
     page += ".TP\n.BR " + r.name + " (3)\n" + writer.Inline(summary, where) + "\n";
   }
+  if (!types.empty()) {
+    page += ".SH TYPES AND CONSTANTS\n";
+    for (const TypePage& t : types)
+      page += ".TP\n.BR " + t.name + " (3)\n" + writer.Inline(t.summary, where) + "\n";
+  }
   return {name + ".3", page};
 }
 
@@ -524,9 +594,43 @@ std::vector<Line> LinkParagraph(const std::vector<Line>& block) {
   return out;
 }
 
+// "ZVEvent - one event ...": the first line of a type page's comment.
+bool IsTypePageStart(const std::string& text, std::string& name, std::string& summary) {
+  static const std::regex start(R"(^([A-Za-z_][A-Za-z0-9_]*) - (.+)$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, start)) return false;
+  name = m[1];
+  summary = m[2];
+  return true;
+}
+
+// The definitions of a type page, from line `from` up to the next type
+// page's comment: as the header has them, without the checks a compiler
+// makes of them (static asserts and the conditions around them), and
+// without runs of blank lines.
+std::vector<std::string> TypePageCode(const std::vector<std::string>& lines, size_t from) {
+  std::vector<std::string> code;
+  std::string name, summary;
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (IsCommentLine(line) && (i == 0 || !IsCommentLine(lines[i - 1])) &&
+        IsTypePageStart(CommentText(line, 0).text, name, summary))
+      break;
+    if (!line.empty() && line[0] == '#' && !StartsWith(line, "#define")) continue;
+    if (line.find("static_assert") != std::string::npos ||
+        line.find("_Static_assert") != std::string::npos ||
+        line.find("SPDX-License-Identifier:") != std::string::npos)
+      continue;
+    if (IsBlank(line) && (code.empty() || IsBlank(code.back()))) continue;
+    code.push_back(line);
+  }
+  while (!code.empty() && IsBlank(code.back())) code.pop_back();
+  return code;
+}
+
 void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routine>& routines,
-                std::vector<Overview>& overviews, std::map<std::string, std::vector<Line>>& links,
-                std::vector<std::string>& faults) {
+                std::vector<Overview>& overviews, std::vector<TypePage>& types,
+                std::map<std::string, std::vector<Line>>& links, std::vector<std::string>& faults) {
   const std::vector<std::string> lines = SplitLines(text);
   std::string group;
   int depth = 0;    // inside a struct's or enum's braces
@@ -551,6 +655,15 @@ void ReadHeader(const HeaderFile& h, const std::string& text, std::vector<Routin
         continue;
       }
       if (depth > 0) continue;
+      TypePage type;
+      if (!block.empty() && IsTypePageStart(block[0].text, type.name, type.summary)) {
+        type.header = &h;
+        type.line = block[0].number;
+        type.doc.assign(block.begin() + 1, block.end());
+        type.code = TypePageCode(lines, i);
+        types.push_back(type);
+        continue;
+      }
       if (i >= lines.size() || IsBlank(lines[i])) {
         group = block.empty() ? "" : block[0].text;
         if (!group.empty() && group.back() == '.') group.pop_back();
@@ -628,6 +741,7 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
   Result result;
   std::vector<Routine> routines;
   std::vector<Overview> overviews;
+  std::vector<TypePage> type_pages;
   std::set<std::string> types;
   std::map<std::string, std::vector<Line>> links;
   for (const HeaderFile& h : headers) {
@@ -636,7 +750,7 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
       result.faults.push_back(h.path + ": cannot be read");
       continue;
     }
-    ReadHeader(h, text->second, routines, overviews, links, result.faults);
+    ReadHeader(h, text->second, routines, overviews, type_pages, links, result.faults);
     ReadTypes(text->second, types);
   }
   std::set<std::string> names;
@@ -644,12 +758,21 @@ Result MakePagesFromText(const std::vector<HeaderFile>& headers,
     if (!names.insert(r.name).second)
       result.faults.push_back(Where(*r.header, r.line) + ": " + r.name + " is documented twice");
   }
+  // A page's "See also" may name a routine or a type page.
+  std::set<std::string> pages = names;
+  for (const TypePage& t : type_pages) {
+    if (!pages.insert(t.name).second)
+      result.faults.push_back(Where(*t.header, t.line) + ": " + t.name + " is documented twice");
+    types.insert(t.name);
+  }
   Writer writer(names, types, result.faults);
   for (const Routine& r : routines)
-    result.pages.push_back(RoutinePage(r, writer, names, links, settings, result.faults));
+    result.pages.push_back(RoutinePage(r, writer, pages, links, settings, result.faults));
+  for (const TypePage& t : type_pages)
+    result.pages.push_back(MakeTypePage(t, writer, pages, settings, result.faults));
   for (const Overview& o : overviews)
     result.pages.push_back(
-        OverviewPage(o, routines, writer, settings, example_text, result.faults));
+        OverviewPage(o, routines, type_pages, writer, settings, example_text, result.faults));
   if (!result.faults.empty()) result.pages.clear();
   return result;
 }
