@@ -7,6 +7,7 @@ buffer blitted into the 640 x 480 window surface and flipped.
     window        one Surface.blit call a tile or ball
     window-blits  the tiles and balls of a frame in one Surface.blits call
     render        drawing only, no window
+    render-blits  Surface.blits, no window
 Run by bench/python/run.
 """
 import os
@@ -17,9 +18,9 @@ os.environ.setdefault("SDL_FRAMEBUFFER_ACCELERATION", "0")
 import pygame  # noqa: E402
 from scene import KEY, TILE, Clock, Scene, arguments, palette, sheet  # noqa: E402
 
-mode, seconds = arguments(["window", "window-blits", "render"])
+mode, seconds = arguments(["window", "window-blits", "render", "render-blits"])
 pygame.display.init()
-display = None if mode == "render" else pygame.display.set_mode((640, 480))
+display = None if mode.startswith("render") else pygame.display.set_mode((640, 480))
 colours = palette()
 back = pygame.Surface((640, 480), 0, 8)
 back.set_palette(colours)
@@ -40,7 +41,7 @@ while True:
     back.fill(0)
     left, top, right, bottom = scene.clip
     back.set_clip(pygame.Rect(left, top, right - left, bottom - top))
-    if mode == "window-blits":
+    if mode.endswith("-blits"):
         back.blits([(tile, p) for p in scene.tiles()], False)
         back.set_clip(None)
         back.blits([(ball, p) for p in scene.balls], False)

@@ -32,8 +32,8 @@ for r in range(1, rounds + 1):
     print(f"round {r} of {rounds} done", file=sys.stderr)
 
 ours = programs[0][0]
-print("| program | windowed 640 x 480, FPS | zelv's layer / it | drawing only, FPS | "
-      "zelv's layer / it |")
+print("| program | windowed 640 x 480, FPS | zelv's blits / it | drawing only, FPS | "
+      "zelv's blits / it |")
 print("|---|---:|---:|---:|---:|")
 for fields in programs:
     row = f"| {fields[0]} "
@@ -49,7 +49,8 @@ for fields in programs:
         row += f"| {statistics.median(values):.0f} ({values[0]:.0f}-{values[-1]:.0f}) | {ratio} "
     print(row + "|")
 print(f"\nMedian FPS (slowest-fastest run) of {rounds} interleaved rounds of {seconds} s runs; "
-      f"zelv's layer / it is the median of the rounds' ratios.\n")
+      f"zelv's blits / it is the median of the rounds' ratios (the first row's rate over "
+      f"the row's).\n")
 here = os.path.dirname(os.path.abspath(__file__))
 cost = subprocess.run([sys.executable, os.path.join(here, "call_cost.py"), str(max(rounds, 5))],
                       capture_output=True, text=True, check=True).stdout

@@ -7,13 +7,16 @@ the library's own (ZVInitWindow, as bench/peers/zelv_frame's window-host):
     window-names  the routines under their C names (zelv.ZVBitBlt), types checked
     window-bare   the bare ctypes functions of zelv.library()
     render        the Pythonic layer without a window (drawing only)
+    render-blits  Surface.blits without a window
 Run by bench/python/run, which names the library in ZELV_LIBRARY.
 """
 import zelv
 from scene import KEY, SPRITES, TILE, Clock, Scene, arguments, palette, sheet
 
-mode, seconds = arguments(["window", "window-blits", "window-names", "window-bare", "render"])
-window = zelv.Window.headless() if mode == "render" else zelv.Window("zelv peer", 640, 480)
+mode, seconds = arguments(["window", "window-blits", "window-names", "window-bare", "render",
+                           "render-blits"])
+render = mode.startswith("render")
+window = zelv.Window.headless() if render else zelv.Window("zelv peer", 640, 480)
 window.palette = palette()
 source = window.create_surface(64, 32)
 pixels = sheet()
@@ -25,7 +28,7 @@ scene = Scene()
 clock = Clock(seconds)
 n = source.number
 
-if mode == "window-blits":
+if mode.endswith("-blits"):
     tile, ball = (32, 0, TILE, TILE), (0, 0, TILE, TILE)
 
     def draw():
@@ -60,7 +63,7 @@ else:
         for x, y in scene.balls:
             bitblt(0, x, y, TILE, TILE, n, 0, 0, 0)
 
-update = (lambda: None) if mode == "render" else window.update
+update = (lambda: None) if render else window.update
 assert len(scene.balls) == SPRITES
 while True:
     scene.advance()
