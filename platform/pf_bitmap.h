@@ -6,18 +6,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pf_handle_type.h"
 
 namespace pf {
 
-// Decodes a BMP file image (8-bit indexed keeps its indices and colour
-// table). Returns a bitmap handle, 0 for a bad image. The headers' sizes are
+// Decodes a BMP file image (pictures of 8 bits or fewer as indices with
+// their colour table, deeper ones as 32-bit colours; pf_bmp_read.cpp).
+// Returns a bitmap handle, 0 for a bad image. The headers' sizes are
 // trusted no further than the bytes that are there: a short tail of the
-// pixel data, and pixels that run-length codes skip, read as index 0 (black
-// in a 32-bit picture); pixel data much shorter than the headers claim is
-// refused before the picture is allocated.
+// pixel data, and pixels that run-length codes skip, read as index 0 (opaque
+// black in a 32-bit picture); pixel data much shorter than the headers claim
+// is refused before the picture is allocated.
 Handle LoadBitmapFromBmp(const unsigned char* data, std::size_t size);
+// A BMP or PNG file image, told by its first bytes; 0 with the reason in
+// `why` (which may be null).
+Handle LoadBitmapFromMemory(const unsigned char* data, std::size_t size, std::string* why);
 // Frees it; the handle goes stale. Unknown handles are ignored.
 void DeleteBitmap(Handle bitmap);
 

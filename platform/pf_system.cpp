@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "pf_sjis.h"
 
@@ -144,6 +145,7 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -196,7 +198,7 @@ void WriteAll(int fd, const std::vector<uint8_t>& bytes, const std::string& path
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
+int OpenOrdinaryFile(const std::string& path) {
   // Without waiting: a FIFO would hold the program until some writer came,
   // and a terminal or device could feed it without end.
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -206,6 +208,13 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
   if (!S_ISREG(st.st_mode)) {
     throw std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(), path);
   }
+  return fd.release();
+}
+
+std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes) {
+  Fd fd(OpenOrdinaryFile(path));
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) ThrowErrno(path);
   // Room for what the file holds now, not for the most a caller takes: a
   // file that grows meanwhile gets more as it comes.
   std::vector<uint8_t> bytes(std::min(max_bytes, static_cast<size_t>(st.st_size)));

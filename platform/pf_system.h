@@ -35,6 +35,10 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 // never waits: a folder is EISDIR, a FIFO or device EINVAL, at once. Throws
 // std::system_error when it cannot be read.
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
+// The file at `path` opened for reading as ReadFileStart opens it (ordinary
+// files only, never waiting): a descriptor that the caller closes. Throws
+// std::system_error.
+int OpenOrdinaryFile(const std::string& path);
 
 // Replaces the file at `path` whole with `bytes`, changing nothing that a
 // plain open(O_WRONLY | O_CREAT) and write by the caller could not. The name

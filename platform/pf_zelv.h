@@ -168,11 +168,14 @@ struct BitmapInfo {
   const uint8_t* bits = nullptr;
   int32_t color_count = 0;           // entries in `colors` (8-bit only)
   const uint32_t* colors = nullptr;  // 0xAARRGGBB
+  int32_t transparent = -1;          // the first colour of alpha 0 (8-bit only), or -1
 };
 // False for a handle that is not a live bitmap.
 bool GetBitmap(Handle bitmap, BitmapInfo* out);
-// A bitmap read from the BMP file at `path` (UTF-8; a relative path from the
-// current folder), as a picture box loads one; 0 with the reason in `why`.
+// A bitmap read from the BMP or PNG file at `path` (UTF-8; a relative path
+// from the current folder), reading only what the picture's headers and
+// pixel data need; 0 with the reason in `why`. Sides up to kMaxPictureSide
+// (pf_picture.h), the largest surface's.
 Handle LoadBitmapFile(const char* path, std::string* why);
 // False for a handle that is not a live bitmap.
 bool FreeBitmap(Handle bitmap);

@@ -105,11 +105,13 @@ inline BmpInfoHeader GetBmpInfoHeader(const uint8_t* in) {
 }
 
 // A whole uncompressed 8-bit BMP file: 256 colour entries from `colors`
-// (0x00RRGGBB; entries past `color_count` black), then `pixels` (`width`
-// bytes a row, top row first) stored bottom row first, each row padded to
-// four bytes. The header's optional fields are 0.
+// (0x00RRGGBB; entries past `color_count` black), then `pixels` (`pitch`
+// bytes a row, `width` when 0, top row first) stored bottom row first, each
+// row padded to four bytes. The header's optional fields are 0.
 inline std::vector<uint8_t> EncodeBmp8(int32_t width, int32_t height, const uint32_t* colors,
-                                       std::size_t color_count, const uint8_t* pixels) {
+                                       std::size_t color_count, const uint8_t* pixels,
+                                       std::size_t pitch = 0) {
+  if (pitch == 0) pitch = static_cast<std::size_t>(width);
   const std::size_t offset = kBmpFileHeaderSize + kBmpInfoHeaderSize + 256 * 4;
   const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
   std::vector<uint8_t> out(offset + stride * static_cast<std::size_t>(height), 0);
@@ -129,7 +131,7 @@ inline std::vector<uint8_t> EncodeBmp8(int32_t width, int32_t height, const uint
   for (std::size_t i = 0; i < color_count && i < 256; ++i)  // blue, green, red, 0
     bmp_detail::Put(out.data() + kBmpFileHeaderSize + kBmpInfoHeaderSize + 4 * i, colors[i], 3);
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+    const uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
     uint8_t* dst = out.data() + offset + static_cast<std::size_t>(height - 1 - y) * stride;
     for (int32_t x = 0; x < width; ++x) dst[x] = row[x];
   }

@@ -3,8 +3,9 @@
 // libzelv draws 8-bit pictures in memory, a byte per pixel, and shows them
 // in a window through one palette of 256 colours: rectangle copies with a
 // transparent colour, scaling, clip rectangles, palette animation, blends
-// and rotation, shapes, and text. It opens the window itself and gives a program
-// its keys, its time and its pictures from BMP files. Include <zelv/zelv_api.h> and build with
+// and rotation, shapes, and text. It opens the window itself and gives a
+// program its keys, its mouse, its time and its pictures from BMP and PNG
+// files, and writes them back. Include <zelv/zelv_api.h> and build with
 // `pkg-config --cflags --libs zelv`, or CMake's find_package(Zelv) and the
 // target Zelv::zelv. Each routine has a page of its own (man 3 ZVBitBlt),
 // made, as this one is, from the comments beside its declaration in the
@@ -16,8 +17,12 @@
 // the picture size of a window made by ZVCreateWindow), made by ZVInit,
 // presented by ZVUpdate, never deleted. Surfaces 1 to 255 are yours:
 // ZVCreateSurface makes an empty one, ZVCreateSprite one from a bitmap
-// (ZVLoadBitmap reads one from a BMP file), ZVDuplicateSurface a copy; each
-// side 1 to 16384 pixels, at most 1 GiB of pixels for all of them together. Making a surface that
+// (ZVLoadBitmap reads one from a BMP or PNG file), ZVDuplicateSurface a
+// copy; each side 1 to ZV_MAX_SIDE (16384) pixels, the limit of the pictures
+// ZVLoadBitmap reads too, at most 1 GiB of pixels for all of them together.
+// A picture's own palette becomes the palette in force with
+// ZVUseBitmapPalette, after which its indices stay as they are;
+// ZVSaveSurface writes a surface as BMP or PNG. Making a surface that
 // exists replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the width
 // (ZVGetSurfacePtr tells both).
 //
@@ -230,9 +235,10 @@
 // effects.c, rotation, the two blends, a remap table and a line of UTF-8
 // text; bricks.c, a small game of paddle and bricks: the shapes, the
 // mouse, a paced loop and a window the player sizes or makes full screen;
-// keyed_sprite.c, headless, checking what it drew; first.py, sprites.py
-// and bricks.py, the same in Python on the module zelv, with python.md,
-// which walks through first.py. The demo
+// picture.c, an indexed PNG drawn with its own palette and a screenshot
+// saved on S (ZVSaveSurface); keyed_sprite.c, headless, checking what it
+// drew; first.py, sprites.py and bricks.py, the same in Python on the
+// module zelv, with python.md, which walks through first.py. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
 // SPDX-License-Identifier: Zlib
@@ -263,7 +269,7 @@ enum {
   ZV_ERR_NOT_INITIALISED = -1,      // before ZVInit or after ZVEnd
   ZV_ERR_BAD_SURFACE = -2,          // out of 0-255, not made, or surface 0 where refused
   ZV_ERR_BAD_ARGUMENT = -3,         // bad size, range, mode, key or null pointer
-  ZV_ERR_BAD_FILE = -4,             // a palette or BMP file that cannot be read or is not one
+  ZV_ERR_BAD_FILE = -4,             // a palette or picture file that cannot be read or written
   ZV_ERR_BAD_BITMAP = -5,           // not a live bitmap handle, or an unusable format
   ZV_ERR_NO_MEMORY = -6,            // the surfaces' 1 GiB, or the system's memory
   ZV_ERR_DISPLAY = -7,              // the window cannot show the picture
@@ -277,6 +283,16 @@ enum {
 enum {
   ZV_WINDOWED = 1,    // the picture in a client area of its size (or a whole multiple)
   ZV_FULLSCREEN = 2,  // the window covers the screen; the picture scaled by a whole factor
+};
+
+// The largest side of a surface, in pixels, and of a picture that
+// ZVLoadBitmap reads: one limit for both.
+#define ZV_MAX_SIDE 16384
+
+// File formats of ZVSaveSurface.
+enum {
+  ZV_PICTURE_BMP = 1,  // uncompressed 8-bit BMP with a colour table of 256 entries
+  ZV_PICTURE_PNG = 2,  // 8-bit indexed PNG with a palette of 256 entries
 };
 
 // Memory modes of ZVSetMemoryMode.
@@ -358,14 +374,15 @@ ZV_EXPORT int32_t ZVCreateSurface(int32_t surface, int32_t width, int32_t height
 // pixels, and copies the part of `bitmap` that overlaps it, from the top-left
 // corner; the rest is index 0. Each colour of the bitmap (from its colour
 // table, or each pixel's colour for 32-bit bitmaps) becomes the nearest
-// entry of the palette in force; an 8-bit bitmap's colour that equals the
+// entry of the palette in force; an indexed bitmap's colour that equals the
 // palette entry of the same index keeps its index, so pictures made for
-// the palette stay as they are. `bitmap` is a bitmap of ZVLoadBitmap or
-// another handle of the Zelvane platform layer; every picture ZVLoadBitmap
-// reads can be used, whatever its depth (1, 4, 8, 16, 24 or 32 bits a
-// pixel): 4- and 8-bit ones keep their colour tables and are matched by
-// index as above, the others are matched pixel by pixel. On failure an
-// existing surface of that number stays as it was.
+// the palette, or whose palette ZVUseBitmapPalette made the one in force,
+// stay as they are. `bitmap` is a bitmap of ZVLoadBitmap or another handle
+// of the Zelvane platform layer; every picture ZVLoadBitmap reads can be
+// used, whatever its depth: those of 8 bits a pixel or fewer keep their
+// colour tables and are matched by index as above, the others are matched
+// pixel by pixel. On failure an existing surface of that number stays as
+// it was.
 //
 // Returns: 0, or the results of ZVCreateSurface, or ZV_ERR_BAD_BITMAP when
 // `bitmap` is no live bitmap.
@@ -384,8 +401,9 @@ ZV_EXPORT int32_t ZVCreateSprite(int32_t surface, intptr_t bitmap, int32_t width
 //
 // Copies the part of `bitmap` that overlaps surface `surface` (0 to 255),
 // from the top-left corner, each colour matched as ZVCreateSprite does; the
-// surface's other pixels stay. Used to draw a lost surface again (see
-// ZVRestore).
+// surface's other pixels stay. A fully transparent pixel of a bitmap held as
+// colours (a PNG with alpha, say) takes the surface's colour key where it
+// has one. Used to draw a lost surface again (see ZVRestore).
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
 // ZV_ERR_BAD_BITMAP.
@@ -1408,21 +1426,44 @@ ZV_EXPORT int32_t ZVSetFrameRate(int32_t rate);
 
 // Pictures from files
 
-// Reads a BMP file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
+// Reads a BMP or PNG file into a bitmap for ZVCreateSprite and ZVCopyBitmap.
 //
 // `path` (UTF-8; relative to the current folder, as fopen takes it) names an
-// ordinary file holding a BMP picture that the platform's reader takes (1,
-// 4, 8, 16, 24 or 32 bits a pixel, compressed or not). Fills whichever of
-// `width` and `height` is not null with the picture's size. Needs no ZVInit.
+// ordinary file holding a BMP or PNG picture, told by its first bytes, of
+// at most ZV_MAX_SIDE (16384) pixels a side. Fills whichever of `width` and
+// `height` is not null with the picture's size. Needs no ZVInit.
+//
+// Pictures of 8 bits a pixel or fewer (BMP of 1, 2, 4 or 8 bits, plain or
+// run-length; indexed PNG of 1, 2, 4 or 8 bits; grey PNG of 8 bits or fewer,
+// its levels as indices) are held as indices with their colour table, which
+// ZVGetBitmapPalette gives and ZVUseBitmapPalette makes the palette in
+// force; other pictures as colours, four bytes a pixel. BMP is read with
+// any of its info headers (12, 40, 52, 56, 108 or 124 bytes, and OS/2 2.x
+// headers of any length), any bit-field masks (each channel widened to 8
+// bits by repeating its bits), colour tables of any length, and 16, 24, 32
+// and 64-bit pixels; a BMP holding a JPEG or PNG picture, Huffman or 24-bit
+// run-length compression is refused. PNG is read in every colour type and
+// depth, interlaced or not; an indexed or grey picture's fully transparent
+// colour is reported by ZVGetBitmapPalette, and a fully transparent pixel of
+// any other picture takes the colour key of the surface it is copied into
+// (ZVCopyBitmap on a surface with a key; otherwise its colour).
+//
+// Only the headers, the colour table and the pixel data the headers
+// describe are read: bytes after them are never read, and pixel data that
+// ends early reads as index 0 (a file at least half there) or is refused.
 //
 // Returns: a bitmap handle (positive), or ZV_ERR_BAD_FILE when the file
 // cannot be read or holds no such picture (ZVGetError then says which and
-// why: "ball.bmp: No such file or directory"), ZV_ERR_BAD_ARGUMENT for a
-// null `path`.
+// why: "ball.bmp: No such file or directory", "big.png: PNG of 20000 x 20
+// pixels, more than the largest surface (16384 x 16384)"),
+// ZV_ERR_BAD_ARGUMENT for a null `path`.
+//
+// Cost: the picture's pixels once, with a few rows more while reading: one
+// byte a pixel for pictures of 8 bits or fewer, four for the others.
 //
 // Thread: any.
 //
-// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap
+// See also: ZVFreeBitmap, ZVCreateSprite, ZVCopyBitmap, ZVGetBitmapPalette
 ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height);
 
 // Frees a bitmap that ZVLoadBitmap read.
@@ -1435,6 +1476,70 @@ ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* heigh
 //
 // See also: ZVLoadBitmap
 ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap);
+
+// Pictures' palettes and saving
+
+// Gives a loaded picture's own colour table.
+//
+// Fills `entries` (256 of them, or null to ask only) with the colours of
+// `bitmap`'s own table, flags 0, and the entries past that table with black,
+// as ZVCreateSprite sees them; stores in `key` (unless it is null) the index
+// of the picture's first fully transparent colour (a PNG's transparency),
+// or -1. Needs no ZVInit.
+//
+// Returns: the number of the picture's own colours (1 to 256), 0 for a
+// picture held as colours (deeper than 8 bits), which has no table
+// (`entries` and `key` are then left alone), or ZV_ERR_BAD_BITMAP when
+// `bitmap` is no live bitmap.
+//
+// Thread: any.
+//
+// See also: ZVUseBitmapPalette, ZVLoadBitmap
+ZV_EXPORT int32_t ZVGetBitmapPalette(intptr_t bitmap, ZVPaletteEntry* entries, int32_t* key);
+
+// Makes a loaded picture's colours the palette in force.
+//
+// Sets the palette's entries 0 and on from `bitmap`'s own colour table
+// (flags 0); entries past the table stay. Each colour then equals the
+// palette entry of its own index, so ZVCreateSprite and ZVCopyBitmap keep
+// the picture's indices as they are, its transparent colour's index
+// included (ZVGetBitmapPalette tells it; ZVSetColorKey makes it the key).
+// The change shows as ZVSetPaletteEntries's does.
+//
+// Returns: the number of entries set (1 to 256), or ZV_ERR_NOT_INITIALISED,
+// ZV_ERR_BAD_BITMAP when `bitmap` is no live bitmap or is held as colours
+// (no table).
+//
+// Thread: the library's.
+//
+// See also: ZVGetBitmapPalette, ZVSetPaletteEntries, ZVCreateSprite
+ZV_EXPORT int32_t ZVUseBitmapPalette(intptr_t bitmap);
+
+// Writes a surface to a picture file with the palette in force.
+//
+// Writes all of surface `surface` (0 to 255), its indices as they are, with
+// the 256 entries of the palette in force as its colours, to the file at
+// `path` (UTF-8; relative to the current folder) in `format`:
+// ZV_PICTURE_BMP (an uncompressed 8-bit BMP) or ZV_PICTURE_PNG (an 8-bit
+// indexed PNG, the surface's colour key, where it has one, written as its
+// one fully transparent colour). ZVLoadBitmap reads either back to the same
+// indices and colours. The file is replaced whole, as a plain write by the
+// caller could: either the old or the new file is under the name, never a
+// part; an existing file keeps its mode, a new one gets 0666 less the umask.
+// Surface 0 gives a screenshot of the frame being drawn.
+//
+// Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
+// ZV_ERR_BAD_ARGUMENT for a null `path` or another `format`,
+// ZV_ERR_BAD_FILE when the file cannot be written (ZVGetError says why),
+// ZV_ERR_NO_MEMORY.
+//
+// Cost: the file's bytes once in memory, and for ZV_PICTURE_PNG the
+// compression.
+//
+// Thread: the library's.
+//
+// See also: ZVLoadBitmap, ZVUseBitmapPalette
+ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t format);
 
 // Text
 

@@ -1,12 +1,24 @@
-// Pictures from files for programs of one's own: a BMP file read into a
-// bitmap handle that ZVCreateSprite and ZVCopyBitmap take, and freed again.
-// The platform reads the file, as it reads a picture box's picture.
+// Pictures from files and back for programs of one's own: a BMP or PNG file
+// read into a bitmap handle that ZVCreateSprite and ZVCopyBitmap take, its
+// colour table handed out or made the palette in force, and a surface
+// written as BMP or PNG. The platform reads and encodes the files
+// (pf_bitmap.cpp, pf_png.cpp) and replaces them (pf::ReplaceFile), as
+// swatchgen writes its palettes.
 // SPDX-License-Identifier: Zlib
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "pf_bmp.h"
+#include "pf_picture.h"
+#include "pf_system.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_error.h"
+#include "zv_state.h"
 
 ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* height) {
   if (!path) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no path");
@@ -22,4 +34,64 @@ ZV_EXPORT intptr_t ZVLoadBitmap(const char* path, int32_t* width, int32_t* heigh
 
 ZV_EXPORT int32_t ZVFreeBitmap(intptr_t bitmap) {
   return pf::FreeBitmap(bitmap) ? ZV_OK : ZV_ERR_BAD_BITMAP;
+}
+
+ZV_EXPORT int32_t ZVGetBitmapPalette(intptr_t bitmap, ZVPaletteEntry* entries, int32_t* key) {
+  pf::BitmapInfo info;
+  if (!pf::GetBitmap(bitmap, &info)) return ZV_ERR_BAD_BITMAP;
+  if (info.bits_per_pixel != 8) return 0;
+  if (entries) {
+    for (int i = 0; i < 256; ++i) {
+      const uint32_t argb = i < info.color_count ? info.colors[i] : 0;
+      entries[i] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                    static_cast<uint8_t>(argb), 0};
+    }
+  }
+  if (key) *key = info.transparent;
+  return info.color_count;
+}
+
+ZV_EXPORT int32_t ZVUseBitmapPalette(intptr_t bitmap) {
+  if (!zv::Lib()) return ZV_ERR_NOT_INITIALISED;
+  ZVPaletteEntry entries[256];
+  const int32_t count = ZVGetBitmapPalette(bitmap, entries, nullptr);
+  if (count < 0) return count;
+  if (count == 0) return ZV_ERR_BAD_BITMAP;
+  return ZVSetPaletteEntries(entries, 0, count);
+}
+
+ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t format) {
+  zv::Surface* s = nullptr;
+  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
+  if (!path || (format != ZV_PICTURE_BMP && format != ZV_PICTURE_PNG)) return ZV_ERR_BAD_ARGUMENT;
+  const std::string name = *path ? path : "\"\"";
+  uint32_t colors[256];
+  for (int i = 0; i < 256; ++i) {
+    const ZVPaletteEntry& e = zv::Lib()->palette[i];
+    colors[i] = static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 | e.blue;
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    if (format == ZV_PICTURE_BMP) {
+      bytes = pf::EncodeBmp8(s->width, s->height, colors, 256, s->pixels.get(),
+                             static_cast<std::size_t>(s->pitch));
+    } else {
+      bytes =
+          pf::EncodePng8(s->width, s->height, s->pixels.get(), static_cast<std::size_t>(s->pitch),
+                         colors, s->key == zv::kNoKey ? -1 : s->key);
+      if (bytes.empty()) return zv::Fail(ZV_ERR_NO_MEMORY, name + ": the PNG encoder failed");
+    }
+  } catch (const std::bad_alloc&) {
+    return zv::Fail(ZV_ERR_NO_MEMORY, name + ": no memory for the file's bytes");
+  }
+  try {
+    pf::ReplaceFile(path, bytes);
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::invalid_argument)
+      return zv::Fail(ZV_ERR_BAD_FILE, name + ": not an ordinary file");
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.code().message());
+  } catch (const std::exception& e) {
+    return zv::Fail(ZV_ERR_BAD_FILE, name + ": " + e.what());
+  }
+  return ZV_OK;
 }

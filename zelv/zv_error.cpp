@@ -6,6 +6,7 @@
 #include "zv_error.h"
 
 #include "pf_zelv.h"
+#include "pf_system.h"
 #include "zelv_api.h"
 
 namespace zv {
@@ -21,7 +22,9 @@ std::string& Detail() {
 }  // namespace
 
 int32_t Fail(int32_t code, const std::string& detail) {
-  Detail() = detail;
+  // ZVGetError promises UTF-8: a path's bytes that are not, and control
+  // characters, come out escaped as swatchgen shows such names.
+  Detail() = pf::ConsoleText(detail);
   return code;
 }
 

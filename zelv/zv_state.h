@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pf_palette.h"
+#include "pf_picture.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_cpu.h"
@@ -24,7 +25,9 @@ constexpr int kSurfaceCount = 256;
 // Surface 0 unless a window made by ZVCreateWindow asks for another size.
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = ZV_MAX_SIDE;
+// Pictures are read up to the same size (the platform cannot see zelv_api.h).
+static_assert(pf::kMaxPictureSide == ZV_MAX_SIDE);
 // All surfaces together: beyond this a new surface is refused rather than
 // left for the system's out-of-memory killer to settle.
 constexpr int64_t kPixelBudget = int64_t{1} << 30;

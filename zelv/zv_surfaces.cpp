@@ -83,6 +83,11 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
         uint32_t argb;
         std::memcpy(&argb, row + 4 * x, 4);
         const uint32_t rgb = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+        // A fully transparent pixel takes the surface's colour key, where it has one.
+        if (argb >> 24 == 0 && surface.key != kNoKey) {
+          d[x] = static_cast<uint8_t>(surface.key);
+          continue;
+        }
         const uint32_t slot = (rgb * 2654435761u) >> 20;
         if (seen_rgb[slot] != rgb) {
           seen_rgb[slot] = rgb;

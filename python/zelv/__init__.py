@@ -137,6 +137,24 @@ def text_width(text, face=None, size=16):
     return _check_detailed("ZVTextWidth", text, face, size)
 
 
+def picture_palette(path):
+    """A picture file's own colours, as the library reads them: (a list of
+    (r, g, b), one for each colour of its table, and the index of its fully
+    transparent colour or None); ([], None) for a picture of more than 8
+    bits a pixel, which has no table (ZVLoadBitmap, ZVGetBitmapPalette)."""
+    ZVClearError()
+    bitmap = ZVLoadBitmap(path, None, None)
+    if bitmap < 0:
+        raise ZelvError("ZVLoadBitmap", bitmap, last_error())
+    try:
+        entries, key = (ZVPaletteEntry * 256)(), ctypes.c_int32()
+        count = _check("ZVGetBitmapPalette", ZVGetBitmapPalette(bitmap, entries, key))
+    finally:
+        ZVFreeBitmap(bitmap)
+    colours = [(e.red, e.green, e.blue) for e in entries[:count]]
+    return colours, (key.value if count and key.value >= 0 else None)
+
+
 def time_ns():
     """Nanoseconds of the library's monotonic clock, for timing within a
     frame (ZVGetTimeNs)."""
@@ -525,6 +543,16 @@ class Surface:
         """The disc about (x, y) (ZVFillCircle)."""
         _check_detailed("ZVFillCircle", self._n(), x, y, radius, index)
 
+    def save(self, path, format=None):
+        """Writes the surface with the palette in force to a picture file:
+        an indexed PNG where `path` ends in .png (or `format` is
+        ZV_PICTURE_PNG), else an 8-bit BMP; the file is replaced whole or
+        not at all (ZVSaveSurface). The screen gives a screenshot."""
+        if format is None:
+            png = str(path).lower().endswith(".png")
+            format = ZV_PICTURE_PNG if png else ZV_PICTURE_BMP
+        _check_detailed("ZVSaveSurface", self._n(), path, format)
+
     def draw_text(self, x, y, text, index, face=None, size=16):
         """Draws a line of text with its top-left corner at (x, y) in palette
         index `index`; returns its width in pixels (ZVDrawText)."""
@@ -671,16 +699,25 @@ class Window:
         _check_detailed("ZVCreateSurface", number, width, height)
         return self._adopt(number)
 
-    def load_sprite(self, path, key=None):
-        """A surface from a BMP file, its colours brought to the palette in
-        force (ZVLoadBitmap, ZVCreateSprite); `key`, an index or a colour as
-        (r, g, b), becomes its colour key."""
+    def load_sprite(self, path, key=None, palette=False):
+        """A surface from a picture file (PNG or BMP), its colours brought to
+        the palette in force (ZVLoadBitmap, ZVCreateSprite); `key`, an index
+        or a colour as (r, g, b), becomes its colour key. palette=True makes
+        the picture's own colours the palette first, so that its indices
+        stay as they are (ZVUseBitmapPalette), and its transparent colour,
+        if it has one, the key unless `key` says otherwise."""
         width, height = ctypes.c_int32(), ctypes.c_int32()
         ZVClearError()
         bitmap = ZVLoadBitmap(path, width, height)
         if bitmap < 0:
             raise ZelvError("ZVLoadBitmap", bitmap, last_error())
         try:
+            if palette:
+                _check("ZVUseBitmapPalette", ZVUseBitmapPalette(bitmap))
+                transparent = ctypes.c_int32(-1)
+                ZVGetBitmapPalette(bitmap, None, transparent)
+                if key is None and transparent.value >= 0:
+                    key = transparent.value
             number = self._free_number()
             _check_detailed("ZVCreateSprite", number, bitmap, width.value, height.value)
         finally:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pf_bmp.h"
+#include "png_maker.h"
 
 namespace {
 
@@ -147,6 +148,46 @@ void Bitmaps(const fs::path& dir) {
   Write(dir / "oversized_claim_32.bmp", oversized);
 }
 
+// The headers and depths that only the newer readers take: 2 and 64-bit
+// pixels, OS/2 2.x and 56-byte headers; and PNG of each colour type.
+void MoreBitmaps(const fs::path& dir) {
+  Write(dir / "plain_h40_2.bmp", Bmp(Plain(40, 2, 5, 3)));
+  Write(dir / "plain_h40_16.bmp", Bmp(Plain(40, 16, 5, 3)));
+  Write(dir / "plain_h40_64.bmp", Bmp(Plain(40, 64, 3, 2)));
+  Bytes os2 = Bmp(Plain(40, 4, 5, 3));
+  os2[14] = 64;  // an OS/2 2.x header: its extra 24 bytes read from the table
+  Write(dir / "os2_h64_4.bmp", os2);
+  // 16 bits with alpha masks 4-4-4-4 after a 40-byte header.
+  Image alpha = Plain(40, 16, 3, 2);
+  alpha.compression = 6;
+  Bytes masks;
+  for (uint32_t mask : {0x0F00u, 0x00F0u, 0x000Fu, 0xF000u}) Put(masks, mask, 4);
+  alpha.pixels.insert(alpha.pixels.begin(), masks.begin(), masks.end());
+  Write(dir / "alpha_bitfields_16.bmp", Bmp(alpha));
+
+  for (int type : {0, 2, 3, 4, 6}) {
+    for (int depth : {1, 2, 4, 8, 16}) {
+      const bool allowed = type == 0 || (type == 3 && depth <= 8) || depth >= 8;
+      if (!allowed) continue;
+      for (bool interlaced : {false, true}) {
+        test_support::PngPicture p;
+        p.width = 9, p.height = 5, p.depth = depth, p.color_type = type, p.interlaced = interlaced;
+        const uint32_t top = (1u << depth) - 1;
+        for (uint32_t i = 0; i < p.width * p.height * p.Channels(); ++i)
+          p.samples.push_back(static_cast<uint16_t>((i * 2654435761u >> 7) & top));
+        if (type == 3) {
+          for (uint32_t i = 0; i <= top; ++i)
+            p.plte.insert(p.plte.end(), {uint8_t(i * 37), uint8_t(i * 91), uint8_t(255 - i)});
+          p.trns = {255, 0};
+        }
+        Write(dir / ("png_t" + std::to_string(type) + "_d" + std::to_string(depth) +
+                     (interlaced ? "_i" : "") + ".png"),
+              test_support::MakePng(p));
+      }
+    }
+  }
+}
+
 void Palettes(const fs::path& dir) {
   Bytes pal = Bmp(Plain(40, 8, 16, 16));  // what the palette file maker writes
   Write(dir / "palette.pal", pal);
@@ -196,6 +237,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   for (const char* area : {"bitmap", "palette", "text"}) fs::create_directories(out / area);
   Bitmaps(out / "bitmap");
+  MoreBitmaps(out / "bitmap");
   Palettes(out / "palette");
   Texts(out / "text");
   return 0;

@@ -3,10 +3,10 @@
 # left in WORK/prefix, through pkg-config or through CMake (and installed
 # with CMake to a prefix of their own), then run from their folder:
 # keyed_sprite headless; first (zelv(3)'s), sprites, palette, effects and
-# bricks under a virtual X server, each ended with Esc and its screenshot
-# checked. With pkg-config, also the Python examples, on the module
-# installed in the tree (which finds its library there), checked as the C
-# ones are.
+# bricks and picture under a virtual X server, each ended with Esc and its
+# screenshot checked (picture also saves its own on S, which is checked too).
+# With pkg-config, also the Python examples, on the module installed in the
+# tree (which finds its library there), checked as the C ones are.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -17,8 +17,8 @@ prefix=$WORK/prefix
 examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
-for f in first.c sprites.c palette.c effects.c keyed_sprite.c bricks.c ball.bmp CMakeLists.txt \
-  first.py sprites.py bricks.py python.md; do
+for f in first.c sprites.c palette.c effects.c keyed_sprite.c bricks.c picture.c ball.bmp \
+  ball.png CMakeLists.txt first.py sprites.py bricks.py python.md; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -29,12 +29,12 @@ pkg-config)
   # keyed_sprite also draws with the GDI-like text routines of libzgdi.so.
   private=$(pkg-config --variable=privatedir zelv)
   gdi="-L$private -Wl,-rpath,$private -lzgdi"
-  for p in first sprites palette effects keyed_sprite bricks; do
+  for p in first sprites palette effects keyed_sprite bricks picture; do
     # shellcheck disable=SC2086
     cc -std=c11 -Wall -Wextra -Werror $CFLAGS "$examples/$p.c" $flags -lm $gdi -o "$out/$p" ||
       fail "cc $p.c with pkg-config's flags"
   done
-  cp "$examples/ball.bmp" "$out/" || exit 1
+  cp "$examples/ball.bmp" "$examples/ball.png" "$out/" || exit 1
   ;;
 cmake)
   # The installed project as a user would take it: copied, built, installed.
@@ -96,6 +96,17 @@ xvfb=$SOURCE/tools/with-xvfb
   FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
   fail "bricks' picture"
 "$SHOT_CHECK" "$out/bricks.png" 640,0,384,768 000000">=294912" || fail "around bricks' window"
+
+"$xvfb" "$SOURCE/tests/install/run_example.sh" ./picture Picture "$out/picture.png" "$XSHOT" s ||
+  fail "picture"
+# 48 balls from the PNG through its own palette, keyed, on dark blue; the
+# program's own screenshot (S) is the same 640 x 480 frame, in PNG and BMP.
+"$SHOT_CHECK" "$out/picture.png" 0,0,640,480 003366">=100000" FF6600">=2000" ||
+  fail "picture's picture"
+for saved in screenshot.png screenshot.bmp; do
+  "$SHOT_CHECK" "$run/$saved" 0,0,640,480 003366">=100000" FF6600">=2000" FF00FF"<=0" ||
+    fail "picture's $saved"
+done
 
 [ "$HOW" = pkg-config ] || { echo PASS; exit 0; }
 # The Python examples, run from the installed folder as a user would, each

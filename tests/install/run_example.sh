@@ -1,11 +1,12 @@
 #!/bin/sh
 # Runs one example program under the X server of tools/with-xvfb as a person
 # would: waits for its window, takes a screenshot, presses Esc and expects
-# it to end with status 0 within 20 seconds.
-#   run_example.sh PROGRAM TITLE SHOT.png XSHOT
+# it to end with status 0 within 20 seconds. KEYS (xdotool key names), when
+# given, are pressed one at a time after the screenshot, before Esc.
+#   run_example.sh PROGRAM TITLE SHOT.png XSHOT [KEYS]
 # SPDX-License-Identifier: Zlib
 set -u
-PROGRAM=$1 TITLE=$2 SHOT=$3 XSHOT=$4
+PROGRAM=$1 TITLE=$2 SHOT=$3 XSHOT=$4 KEYS=${5:-}
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 "$PROGRAM" &
 pid=$!
@@ -13,6 +14,10 @@ timeout 20 xdotool search --sync --name "^$TITLE\$" >/dev/null || fail "no windo
 # Some frames, then the picture as the screen shows it.
 sleep 1
 "$XSHOT" "$SHOT" || fail "no screenshot"
+for key in $KEYS; do
+  xdotool keydown "$key" && sleep 0.3 && xdotool keyup "$key" || fail "xdotool could not press $key"
+  sleep 0.3
+done
 xdotool key Escape || fail "xdotool could not press Esc"
 tries=0
 while kill -0 "$pid" 2>/dev/null; do

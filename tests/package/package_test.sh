@@ -28,7 +28,7 @@ check_depends() {
   done
   echo "$depends" | grep -q "zplatform\|zgdi" && fail "Depends names our private libraries: $depends"
 }
-check_depends libzelv1 libc6 libqt6widgets6 libfreetype6 libfontconfig1 qt6-qpa-plugins \
+check_depends libzelv1 libc6 libqt6widgets6 libfreetype6 libfontconfig1 libspng0 qt6-qpa-plugins \
   fonts-ipafont-gothic
 check_depends zelvane "libzelv1 (= $version)" libc6 libstdc++6
 check_depends libzelv-dev "libzelv1 (= $version)"
@@ -50,8 +50,9 @@ has zelvane usr/bin/blitshow usr/bin/swatchgen usr/bin/modelist "$private/blitsh
   "$private/test.pal" usr/share/man/man1/swatchgen.1.gz usr/share/applications/modelist.desktop
 has libzelv-dev "$lib/libzelv.so" usr/include/zelv/zelv_api.h "$lib/pkgconfig/zelv.pc" \
   "$lib/cmake/Zelv/ZelvConfig.cmake" usr/share/doc/libzelv-dev/examples/sprites.c \
-  usr/share/doc/libzelv-dev/examples/ball.bmp usr/share/man/man3/zelv.3.gz \
-  usr/share/man/man3/ZVBitBlt.3.gz
+  usr/share/doc/libzelv-dev/examples/ball.bmp usr/share/doc/libzelv-dev/examples/ball.png \
+  usr/share/doc/libzelv-dev/examples/picture.c usr/share/man/man3/zelv.3.gz \
+  usr/share/man/man3/ZVBitBlt.3.gz usr/share/man/man3/ZVSaveSurface.3.gz
 has python3-zelv usr/lib/python3/dist-packages/zelv/__init__.py \
   usr/lib/python3/dist-packages/zelv/_declarations.py
 has libzelv-dev usr/share/doc/libzelv-dev/examples/sprites.py usr/share/doc/libzelv-dev/examples/python.md

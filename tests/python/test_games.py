@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Zlib
-"""The layer over the routines for games: shapes as Surface methods, read
-back through the library's pixels; the mouse from XTest clicks at known
-picture pixels; the frame rate's and the window's settings.
+"""The layer over the routines for games and pictures: shapes as Surface
+methods, read back through the library's pixels; pictures saved and loaded
+again with their own palette; the mouse from XTest clicks at known picture
+pixels; the frame rate's and the window's settings.
 """
 import subprocess
 
@@ -39,6 +40,38 @@ def test_shapes_land_where_the_library_says(headless):
     assert caught.value.code is zelv.Error.BAD_ARGUMENT and caught.value.detail
     with pytest.raises(zelv.ZelvError):
         screen.get_pixel(640, 0)
+
+
+def test_a_picture_saved_comes_back_with_its_palette(headless, tmp_path):
+    screen = headless.screen
+    colours = [(i, 255 - i, (i * 5) & 255) for i in range(256)]
+    headless.palette = colours
+    for y in range(480):
+        screen.row(y)[:] = bytes((x + y) & 255 for x in range(640))
+    for name in ("shot.png", "shot.bmp"):
+        screen.save(tmp_path / name)
+        own, key = zelv.picture_palette(tmp_path / name)
+        assert own == colours and key is None
+        headless.palette = [(0, 0, 0)] * 256
+        picture = headless.load_sprite(tmp_path / name, palette=True)
+        assert headless.palette == colours
+        got, width, pitch = c_pixels(picture.number)
+        want, _, screen_pitch = c_pixels(0)
+        assert all(got[y * pitch:y * pitch + width] == want[y * screen_pitch:y * screen_pitch + width]
+                   for y in range(480)), name
+    with pytest.raises(zelv.ZelvError) as caught:
+        screen.save(tmp_path / "missing" / "shot.png")
+    assert caught.value.code is zelv.Error.BAD_FILE and "missing" in caught.value.detail
+
+
+def test_a_transparent_colour_becomes_the_key(headless, tmp_path):
+    sprite = headless.create_surface(8, 8)
+    sprite.fill(5)
+    sprite.key = 3
+    sprite.put_pixel(0, 0, 3)
+    sprite.save(tmp_path / "keyed.png")
+    assert zelv.picture_palette(tmp_path / "keyed.png")[1] == 3
+    assert headless.load_sprite(tmp_path / "keyed.png", palette=True).key == 3
 
 
 def test_frame_rate_and_window_settings_are_checked(headless):

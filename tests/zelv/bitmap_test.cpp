@@ -1,5 +1,5 @@
 // The platform's bitmaps as the library reads them: 8-bit pictures keep
-// their indices and colour table, other depths become 32-bit, broken images
+// their indices and colour table, deeper ones become 32-bit, broken images
 // give no handle, and no mangled image crashes the reader or the library.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>

@@ -502,8 +502,8 @@ TEST_F(HostTest, BmpFilesBecomeBitmapsForSprites) {
   };
   const Bad bad[] = {{(dir.path() / "missing.bmp").string(), "No such file or directory"},
                      {dir.path().string(), "Is a directory"},
-                     {(dir.path() / "text.bmp").string(), "not a BMP picture"},
-                     {(dir.path() / "cut.bmp").string(), "not a BMP picture"},
+                     {(dir.path() / "text.bmp").string(), "neither a BMP nor a PNG file"},
+                     {(dir.path() / "cut.bmp").string(), "ends inside its headers"},
                      {"", "no file name"}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.path);
