@@ -237,7 +237,8 @@
 // mouse, a paced loop and a window the player sizes or makes full screen;
 // picture.c, an indexed PNG drawn with its own palette and a screenshot
 // saved on S (ZVSaveSurface); keyed_sprite.c, headless, checking what it
-// drew. The demo
+// drew; first.py, sprites.py and bricks.py, the same in Python on the
+// module zelv, with python.md, which walks through first.py. The demo
 // blitshow(1) is the library's fullest user: a scrolling, clipped tile
 // background, 300 keyed sprites, palette animation and text, every frame.
 // SPDX-License-Identifier: Zlib

@@ -5,6 +5,8 @@
 # keyed_sprite headless; first (zelv(3)'s), sprites, palette, effects and
 # bricks and picture under a virtual X server, each ended with Esc and its
 # screenshot checked (picture also saves its own on S, which is checked too).
+# With pkg-config, also the Python examples, on the module installed in the
+# tree (which finds its library there), checked as the C ones are.
 #   example_test.sh pkg-config|cmake SOURCE WORK XSHOT SHOT_CHECK [CFLAGS]
 # CFLAGS: extra compiler flags, such as the sanitizers of the build.
 # SPDX-License-Identifier: Zlib
@@ -16,7 +18,7 @@ examples=$prefix/share/doc/zelvane/examples
 out=$WORK/example-$HOW
 rm -rf "$out" && mkdir -p "$out" || exit 1
 for f in first.c sprites.c palette.c effects.c keyed_sprite.c bricks.c picture.c ball.bmp \
-  ball.png CMakeLists.txt; do
+  ball.png CMakeLists.txt first.py sprites.py bricks.py python.md; do
   [ -f "$examples/$f" ] || fail "$examples/$f is not installed"
 done
 case $HOW in
@@ -105,4 +107,34 @@ for saved in screenshot.png screenshot.bmp; do
   "$SHOT_CHECK" "$run/$saved" 0,0,640,480 003366">=100000" FF6600">=2000" FF00FF"<=0" ||
     fail "picture's $saved"
 done
+
+[ "$HOW" = pkg-config ] || { echo PASS; exit 0; }
+# The Python examples, run from the installed folder as a user would, each
+# through a script for run_example.sh. A sanitizer build's library needs its
+# runtime (and the C++ one) first in the Python process.
+preload=""
+case $CFLAGS in
+*sanitize=address*)
+  preload="LD_PRELOAD=$(cc -print-file-name=libasan.so):$(c++ -print-file-name=libstdc++.so.6) ASAN_OPTIONS=detect_leaks=0"
+  ;;
+esac
+for p in first sprites bricks; do
+  printf '#!/bin/sh\ncd "%s" && exec env -u ZELV_LIBRARY PYTHONPATH="%s" PYTHONDONTWRITEBYTECODE=1 %s python3 ./%s.py\n' \
+    "$examples" "$prefix/lib/python3/dist-packages" "$preload" "$p" >"$out/$p-py" &&
+    chmod +x "$out/$p-py" || exit 1
+done
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/first-py" First "$out/first-py.png" "$XSHOT" ||
+  fail "first.py"
+"$SHOT_CHECK" "$out/first-py.png" 0,0,640,480 00FF00">=290000" FF0000">=256" FF0000"<=768" ||
+  fail "first.py's picture"
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/sprites-py" Sprites "$out/sprites-py.png" \
+  "$XSHOT" || fail "sprites.py"
+"$SHOT_CHECK" "$out/sprites-py.png" 0,0,640,480 003366">=100000" FF6600">=2000" ||
+  fail "sprites.py's picture"
+"$xvfb" "$SOURCE/tests/install/run_example.sh" "$out/bricks-py" Bricks "$out/bricks-py.png" \
+  "$XSHOT" || fail "bricks.py"
+# As bricks.c's.
+"$SHOT_CHECK" "$out/bricks-py.png" 0,0,640,480 000080">=200000" FF0000">=6000" FF9900">=6000" \
+  FFFF00">=6000" 00FF00">=4000" 00FFFF">=2000" FFFFFF">=600" 808080">=1200" ||
+  fail "bricks.py's picture"
 echo PASS

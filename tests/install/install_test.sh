@@ -80,6 +80,18 @@ for p in blitshow modelist; do
   grep -q "^Name\[ja\]=" "$entry" || fail "$entry has no Japanese name"
 done
 
+# The Python module beside the tree looks for the tree's library first
+# (the example tests load it).
+python=$prefix/lib/python3/dist-packages
+[ -f "$python/zelv/_location.py" ] || fail "the Python module's _location.py is missing"
+first=$(cd / && env -u ZELV_LIBRARY PYTHONPATH="$python" PYTHONDONTWRITEBYTECODE=1 python3 -c "
+import zelv
+from zelv import _library
+assert zelv.__version__ == '$version', zelv.__version__
+print(_library._candidates()[0][1])
+") || fail "the Python module does not import"
+[ "$first" -ef "$private/libzelv.so.1" ] || fail "the Python module looks for its library at $first"
+
 # Every command-line case and a headless run of each program, from bin/.
 ZELV_TEST_BIN_DIR=$prefix/bin "$COMMAND_LINE_TEST" || fail "the programs from $prefix/bin"
 echo PASS

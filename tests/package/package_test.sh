@@ -2,7 +2,8 @@
 # The Debian packages that tools/package-deb left in DEBS: their
 # dependencies, the files of each, detached debug symbols; the programs run
 # from libzelv1 and zelvane unpacked without the development package; then
-# libzelv-dev unpacked beside them and a program built with its zelv.pc.
+# libzelv-dev unpacked beside them and a program built with its zelv.pc;
+# the Python module of python3-zelv run on libzelv1's library.
 #   package_test.sh DEBS WORK SOURCE COMMAND_LINE_TEST
 # SPDX-License-Identifier: Zlib
 set -u
@@ -12,7 +13,7 @@ rm -rf "$WORK" && mkdir -p "$WORK" || exit 1
 arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH) || exit 1
 lib=usr/lib/$arch private=usr/lib/$arch/zelvane
 deb() { ls "$DEBS/$1"_*.deb 2>/dev/null | head -n 1; }
-for p in libzelv1 libzelv-dev zelvane libzelv1-dbgsym zelvane-dbgsym; do
+for p in libzelv1 libzelv-dev zelvane libzelv1-dbgsym zelvane-dbgsym python3-zelv; do
   [ -n "$(deb $p)" ] || fail "no $p package in $DEBS"
 done
 version=$(dpkg-deb -f "$(deb libzelv1)" Version)
@@ -31,6 +32,8 @@ check_depends libzelv1 libc6 libqt6widgets6 libfreetype6 libfontconfig1 libspng0
   fonts-ipafont-gothic
 check_depends zelvane "libzelv1 (= $version)" libc6 libstdc++6
 check_depends libzelv-dev "libzelv1 (= $version)"
+check_depends python3-zelv "libzelv1 (>= $version)" python3
+[ "$(dpkg-deb -f "$(deb python3-zelv)" Architecture)" = all ] || fail "python3-zelv is not Architecture: all"
 
 # Each file in its package, and nowhere else.
 listing() { dpkg-deb -c "$(deb "$1")" | awk '{print $6}' | sed 's|^\./||'; }
@@ -50,7 +53,11 @@ has libzelv-dev "$lib/libzelv.so" usr/include/zelv/zelv_api.h "$lib/pkgconfig/ze
   usr/share/doc/libzelv-dev/examples/ball.bmp usr/share/doc/libzelv-dev/examples/ball.png \
   usr/share/doc/libzelv-dev/examples/picture.c usr/share/man/man3/zelv.3.gz \
   usr/share/man/man3/ZVBitBlt.3.gz usr/share/man/man3/ZVSaveSurface.3.gz
-for p in libzelv1 libzelv-dev zelvane; do
+has python3-zelv usr/lib/python3/dist-packages/zelv/__init__.py \
+  usr/lib/python3/dist-packages/zelv/_declarations.py
+has libzelv-dev usr/share/doc/libzelv-dev/examples/sprites.py usr/share/doc/libzelv-dev/examples/python.md
+listing python3-zelv | grep -q "_location.py" && fail "python3-zelv names a private library folder"
+for p in libzelv1 libzelv-dev zelvane python3-zelv; do
   has $p "usr/share/doc/$p/copyright" "usr/share/doc/$p/changelog.gz"
 done
 for p in libzelv1 zelvane; do
@@ -97,4 +104,17 @@ cc -std=c11 -Wall -Wextra -Werror "$SOURCE/examples/keyed_sprite.c" $flags \
   fail "cc with zelv.pc's flags"
 env -u DISPLAY -u WAYLAND_DISPLAY LD_LIBRARY_PATH="$root/$lib" "$WORK/keyed_sprite" ||
   fail "keyed_sprite"
+
+# The Python module finds libzelv.so.1 by its soname, as installed.
+dpkg-deb -x "$(deb python3-zelv)" "$root" || fail "dpkg-deb -x python3-zelv"
+env -u ZELV_LIBRARY -u DISPLAY -u WAYLAND_DISPLAY LD_LIBRARY_PATH="$root/$lib" \
+  PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 python3 -c "
+import zelv
+assert zelv.__version__ == '$version', zelv.__version__
+with zelv.Window.headless() as window:
+    sprite = window.create_surface(8, 8)
+    sprite.fill(9)
+    window.screen.blit(sprite, 0, 0)
+    assert window.screen.pixels[7, 7] == 9
+" || fail "the Python module on the unpacked libzelv1"
 echo PASS
