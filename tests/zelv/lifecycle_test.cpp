@@ -205,27 +205,12 @@ TEST_F(SurfaceTest, SpriteFromAn8BitBitmapMapsItsColoursToThePalette) {
 std::vector<uint8_t> BmpOfDepth(int width, int height, int bits,
                                 const std::vector<uint32_t>& colors,
                                 const std::vector<uint8_t>& pixels) {
-  const std::size_t table = bits == 24 ? 0 : colors.size() * 4;
-  const std::size_t offset = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize + table;
-  const std::size_t row = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-  std::vector<uint8_t> b(offset + row * height, 0);
-  pf::BmpFileHeader file;
-  file.bfType[0] = 'B';
-  file.bfType[1] = 'M';
-  file.bfSize = static_cast<int32_t>(b.size());
-  file.bfOffBits = static_cast<int32_t>(offset);
-  pf::BmpInfoHeader info;
-  info.biSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = static_cast<int16_t>(bits);
-  info.biClrUsed = bits == 24 ? 0 : static_cast<int32_t>(colors.size());
-  pf::PutBmpFileHeader(b.data(), file);
-  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
-  const std::size_t at_table = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
-  for (std::size_t i = 0; bits != 24 && i < colors.size(); ++i)
-    zelv_test::Put32(b, at_table + 4 * i, colors[i]);  // blue, green, red, 0
+  const std::size_t entries = bits == 24 ? 0 : colors.size();
+  const std::size_t offset = zelv_test::BmpPixelsAt(entries);
+  const std::size_t row = zelv_test::BmpRowBytes(width, bits);
+  std::vector<uint8_t> b = zelv_test::BmpFrame(width, height, bits, entries);
+  for (std::size_t i = 0; i < entries; ++i)
+    zelv_test::Put32(b, zelv_test::kBmpTableAt + 4 * i, colors[i]);  // blue, green, red, 0
   for (int y = 0; y < height; ++y) {
     uint8_t* out = b.data() + offset + row * (height - 1 - y);
     for (int x = 0; x < width; ++x) {

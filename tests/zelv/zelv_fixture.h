@@ -126,10 +126,21 @@ inline std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32
   return pf::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
 }
 
-// A 32-bit BMP file image; `pixels` as 0x00RRGGBB, top row first.
-inline std::vector<uint8_t> Bmp32(int width, int height, const std::vector<uint32_t>& pixels) {
-  const std::size_t offset = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
-  std::vector<uint8_t> b(offset + static_cast<std::size_t>(width) * height * 4, 0);
+// The bytes of a row of `width` pixels of `bits` each in a BMP file,
+// padded to 4.
+inline std::size_t BmpRowBytes(int width, int bits) {
+  return (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+}
+
+// Where the colour table of the BMP files below begins.
+constexpr std::size_t kBmpTableAt = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
+
+// A BMP file image of `bits` a pixel with a table of `table_entries`
+// colours: its headers written, the rest zero for the caller to fill (the
+// table at kBmpTableAt, the rows bottom-up from BmpPixelsAt).
+inline std::vector<uint8_t> BmpFrame(int width, int height, int bits, std::size_t table_entries) {
+  const std::size_t offset = kBmpTableAt + table_entries * 4;
+  std::vector<uint8_t> b(offset + BmpRowBytes(width, bits) * height, 0);
   pf::BmpFileHeader file;
   file.bfType[0] = 'B';
   file.bfType[1] = 'M';
@@ -140,9 +151,22 @@ inline std::vector<uint8_t> Bmp32(int width, int height, const std::vector<uint3
   info.biWidth = width;
   info.biHeight = height;
   info.biPlanes = 1;
-  info.biBitCount = 32;
+  info.biBitCount = static_cast<int16_t>(bits);
+  info.biClrUsed = static_cast<int32_t>(table_entries);
   pf::PutBmpFileHeader(b.data(), file);
   pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
+  return b;
+}
+
+// Where the pixel rows of a BmpFrame of `table_entries` colours begin.
+inline std::size_t BmpPixelsAt(std::size_t table_entries) {
+  return kBmpTableAt + table_entries * 4;
+}
+
+// A 32-bit BMP file image; `pixels` as 0x00RRGGBB, top row first.
+inline std::vector<uint8_t> Bmp32(int width, int height, const std::vector<uint32_t>& pixels) {
+  const std::size_t offset = BmpPixelsAt(0);
+  std::vector<uint8_t> b = BmpFrame(width, height, 32, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       Put32(b, offset + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4,
