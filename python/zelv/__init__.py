@@ -428,11 +428,7 @@ class Surface:
         """Copies `rect` of `source` (all of it by default) to (x, y), cut to
         this surface's clip rectangle; keyed: skip the source's colour key
         (ZVBitBlt)."""
-        if rect is None:
-            sx = sy = 0
-            w, h = source.width, source.height
-        else:
-            sx, sy, w, h = rect
+        sx, sy, w, h = rect if rect is not None else (0, 0, source.width, source.height)
         if self._dead or source._dead:
             self._n(), source._n()
         try:
@@ -451,11 +447,7 @@ class Surface:
         """Copies `rect` of `source` (all of it by default) to each (x, y) of
         `positions` in turn, as blit does, at about half the cost a copy of
         calling blit for each: the sprites of a frame in one call."""
-        if rect is None:
-            sx = sy = 0
-            w, h = source.width, source.height
-        else:
-            sx, sy, w, h = rect
+        sx, sy, w, h = rect if rect is not None else (0, 0, source.width, source.height)
         if self._dead or source._dead:
             self._n(), source._n()
         typed = _lib.ZVBitBlt
