@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "overlay_text.h"
 #include "pf_system.h"
 #include "recorder.h"
 

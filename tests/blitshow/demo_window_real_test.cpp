@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "form1.h"
+#include "demo_window.h"
 #include "pf_handles.h"
 #include "pf_system.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 
