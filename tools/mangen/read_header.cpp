@@ -440,6 +440,8 @@ class HeaderReader {
     }
   }
 
+  // A routine declared without a comment above it would go out without a
+  // page; the fault names the line where its declaration starts.
   bool SkipUndocumentedRoutine() {
     std::string declaration = lines_[i_];
     size_t j = i_;
