@@ -6,6 +6,7 @@
 #include "read_header.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <sstream>
 

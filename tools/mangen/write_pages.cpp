@@ -5,6 +5,7 @@
 #include "write_pages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <regex>
