@@ -5,12 +5,17 @@
 #include "sh_safe_write.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -91,14 +96,54 @@ std::string ProcPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// A short random name for a hidden file: short, so that it fits wherever the
-// file's own name does.
-std::string TemporaryName() {
+// A hidden name for the new file of `target` (".a.pal.x7k2q9"), so that
+// whoever finds one after a kill knows what it is. A long target's name is
+// cut (between characters) so that the whole fits where the target's does.
+std::string TemporaryName(const std::string& target) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 generator(std::random_device{}());
-  std::string name = ".";
-  for (int i = 0; i < 8; ++i) name += kChars[generator() % (sizeof kChars - 1)];
-  return name + ".tmp";
+  constexpr size_t kSuffix = 6;
+  size_t keep = std::min(target.size(), static_cast<size_t>(NAME_MAX) - kSuffix - 2);
+  while (keep > 0 && keep < target.size() && (static_cast<uint8_t>(target[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  std::string name = "." + target.substr(0, keep) + ".";
+  for (size_t i = 0; i < kSuffix; ++i) name += kChars[generator() % (sizeof kChars - 1)];
+  return name;
+}
+
+// A folder whose names may only be added to (chattr +a) or not changed at all
+// (+i): a temporary linked there could never be renamed or removed again.
+bool FolderKeepsItsNames(int folder) {
+  Fd dir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  return dir.get() >= 0 && ioctl(dir.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+         (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Gives the new file `to` the inode flags (chattr's: no dump, no atime,
+// synchronous, ...) and the project of the old file `from`, which a plain
+// write keeps; false where `to` cannot take them, so that the file is
+// written in place instead.
+bool CarryInodeFlags(int from, int to) {
+  int want = 0;
+  if (ioctl(from, FS_IOC_GETFLAGS, &want) == 0) {
+    int have = 0;
+    if (ioctl(to, FS_IOC_GETFLAGS, &have) != 0) return false;
+    if (have != want) {
+      int set = want;
+      if (ioctl(to, FS_IOC_SETFLAGS, &set) != 0 || ioctl(to, FS_IOC_GETFLAGS, &have) != 0 ||
+          have != want) {
+        return false;
+      }
+    }
+  }
+  fsxattr old_project{}, new_project{};
+  if (ioctl(from, FS_IOC_FSGETXATTR, &old_project) == 0) {
+    return ioctl(to, FS_IOC_FSGETXATTR, &new_project) == 0 &&
+           new_project.fsx_projid == old_project.fsx_projid;
+  }
+  return true;
 }
 
 // The hidden file of the fallback, removed by SIGTERM or SIGINT before the
@@ -106,7 +151,7 @@ std::string TemporaryName() {
 // process; the platform's handler ends its dialogs).
 volatile std::sig_atomic_t g_named_armed = 0;
 int g_named_folder = -1;
-char g_named_name[32];
+char g_named_name[NAME_MAX + 1];
 struct sigaction g_old_actions[2];
 
 int SignalSlot(int sig) {
@@ -123,19 +168,27 @@ void RemoveNamedTemporary(int sig) {
 }
 
 // The new file while it is written: unnamed (O_TMPFILE) where the file system
-// has that, so that no kill can leave it behind; elsewhere a short hidden
-// name, removed on SIGTERM and SIGINT. ZELV_NO_TMPFILE=1 forces the named
-// way, as a file system without O_TMPFILE would.
+// has that, so that no kill can leave it behind; elsewhere a hidden name after
+// its target's, removed on SIGTERM and SIGINT, and after a SIGKILL by a helper
+// process that outlives this one. ZELV_NO_TMPFILE=1 forces the named way, as
+// a file system without O_TMPFILE would.
 class NewFile {
  public:
-  // In the folder open on `folder`, with `mode` for the umask and a default
-  // ACL to work on. fd() < 0 with errno set when it cannot be made.
-  NewFile(int folder, mode_t mode) : folder_(folder) {
+  // In the folder open on `folder`, for the file to be called `target`, with
+  // `mode` for the umask and a default ACL to work on. `named_ok`: the named
+  // way may be taken where O_TMPFILE is missing; else fd() < 0 with errno
+  // EOPNOTSUPP. fd() < 0 with errno set when it cannot be made.
+  NewFile(int folder, mode_t mode, const std::string& target, bool named_ok = true)
+      : folder_(folder) {
     if (!EnvOn("ZELV_NO_TMPFILE")) {
       fd_ = Fd(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       if (fd_.get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
     }
-    MakeNamed(mode);
+    if (!named_ok) {
+      errno = EOPNOTSUPP;
+      return;
+    }
+    MakeNamed(mode, target);
   }
   ~NewFile() { Disarm(); }
   NewFile(const NewFile&) = delete;
@@ -154,7 +207,7 @@ class NewFile {
       std::string temporary;
       int error = EEXIST;
       for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        temporary = TemporaryName();
+        temporary = TemporaryName(name);
         error = LinkTo(temporary.c_str());
       }
       if (error != 0) return error;
@@ -194,21 +247,58 @@ class NewFile {
                : errno;
   }
 
-  void MakeNamed(mode_t mode) {
+  void MakeNamed(mode_t mode, const std::string& target) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-      const std::string name = TemporaryName();
+      const std::string name = TemporaryName(target);
       {
         HoldTerminationSignals hold;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        Fd read_end(ends[0]), write_end(ends[1]);
         fd_ = Fd(openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
         if (fd_.get() < 0) {
           if (errno == EEXIST) continue;
           return;
         }
         named_ = name;
+        StartRemover(read_end.get(), write_end.get());
+        remover_pipe_ = std::move(write_end);
         Arm();
       }
       return;
     }
+  }
+
+  // SIGKILL cannot be caught, so a child process waits for the named file's
+  // sake: when this process ends (its end of the pipe closes) or is done with
+  // the name, the child removes the name if it still leads to this file.
+  // Started straight after the file is made, so that only a kill between
+  // those two calls can leave the file behind; a kill of both (the whole
+  // process group) can too. Called with the termination signals held.
+  void StartRemover(int read_end, int write_end) {
+    struct stat made {};
+    if (fstat(fd_.get(), &made) != 0) return;
+    const pid_t pid = fork();
+    if (pid != 0) {
+      remover_ = pid;  // -1: no remover; SIGTERM and SIGINT are still served
+      return;
+    }
+    // The child of a process that may have other threads: only calls that
+    // are safe after fork. It ends with the parent's work, not by a signal
+    // sent to the whole group.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    close(write_end);
+    char byte;
+    while (read(read_end, &byte, 1) < 0 && errno == EINTR) {
+    }
+    struct stat now {};
+    if (fstatat(folder_, named_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == made.st_dev && now.st_ino == made.st_ino) {
+      unlinkat(folder_, named_.c_str(), 0);
+    }
+    _exit(0);
   }
 
   // Called with the termination signals held.
@@ -233,6 +323,12 @@ class NewFile {
     HoldTerminationSignals hold;
     if (g_named_armed && !named_.empty()) unlinkat(folder_, named_.c_str(), 0);
     g_named_armed = 0;
+    // The name is published or gone: the remover finds nothing to remove.
+    remover_pipe_ = Fd();
+    if (remover_ > 0) {
+      while (waitpid(remover_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
     for (int sig : {SIGTERM, SIGINT}) {
       struct sigaction current {};
       sigaction(sig, nullptr, &current);
@@ -247,19 +343,25 @@ class NewFile {
   Fd fd_;
   std::string named_;  // the fallback's name until it is published
   bool armed_ = false;
+  pid_t remover_ = -1;
+  Fd remover_pipe_;  // closed when the name is published or gone
 };
 
-// Writes `bytes` over the start of the open file and cuts it there: the
-// file keeps its owner, group, mode, attributes and every hard link.
+// Writes `bytes` into the open file in place of what it held: the file keeps
+// its owner, group, mode, attributes, inode flags and every hard link.
 void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
-  // Room for the whole first, where the file system can promise it: a full
-  // disk then leaves the old bytes as they were.
-  if (fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
-    ThrowErrno(path);
-  }
+  const auto size = static_cast<off_t>(bytes.size());
+  // Whether the room is there, where the file system can promise it (past
+  // the end, the size unchanged): a full disk then leaves the old bytes as
+  // they were.
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) ThrowErrno(path);
+  // Emptied first, as O_TRUNC does: a kill at any point then leaves the old
+  // bytes whole or a start of the new ones, never new bytes followed by old.
+  if (ftruncate(fd, 0) != 0) ThrowErrno(path);
+  // The room again, now for the new bytes alone (the cut gave it back).
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) ThrowErrno(path);
   if (lseek(fd, 0, SEEK_SET) != 0) ThrowErrno(path);
   WriteAll(fd, bytes, path);
-  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno(path);
   if (fsync(fd) != 0) ThrowErrno(path);
 }
 
@@ -303,25 +405,46 @@ void ReplaceOpenFile(int fd, const struct stat& old, const std::string& path,
   // would carry none of the attributes.
   if (old.st_nlink > 1 || HasAttributes(fd)) return WriteInPlace(fd, bytes, path);
   std::optional<Place> place = PlaceOf(fd, old);
-  if (!place) return WriteInPlace(fd, bytes, path);
-  NewFile fresh(place->folder.get(), 0600);
+  if (!place || FolderKeepsItsNames(place->folder.get())) return WriteInPlace(fd, bytes, path);
+  NewFile fresh(place->folder.get(), 0600, place->name);
   if (fresh.fd() < 0) {
     // A folder the caller may not write holds files the caller may.
     if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, bytes, path);
     ThrowErrno(path);
   }
-  // A new file would belong to the caller (and the folder's group), or take
-  // the folder's default ACL: the file keeps its identity instead.
+  // A new file would belong to the caller (and the folder's group), take the
+  // folder's default ACL, or lie on another file system than a file bound
+  // onto the name: the file keeps its identity instead.
   struct stat made {};
   if (fstat(fresh.fd(), &made) != 0) ThrowErrno(path);
-  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || HasAttributes(fresh.fd())) {
+  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || made.st_dev != old.st_dev ||
+      HasAttributes(fresh.fd()) || !CarryInodeFlags(fd, fresh.fd())) {
     return WriteInPlace(fd, bytes, path);
   }
   if (fchmod(fresh.fd(), old.st_mode & 07777) != 0) ThrowErrno(path);
   WriteAll(fresh.fd(), bytes, path);
-  if (const int error = fresh.Publish(place->name, true)) {
-    throw std::system_error(error, std::generic_category(), path);
+  const int error = fresh.Publish(place->name, true);
+  if (error == 0) return;
+  // A name that cannot be renamed over (a mount point: a file bound onto
+  // it) where a plain write goes to the file all the same.
+  if (error == EBUSY || error == EXDEV || error == EPERM) return WriteInPlace(fd, bytes, path);
+  throw std::system_error(error, std::generic_category(), path);
+}
+
+// Makes the file `name` in `folder` and writes it, as a plain write does (a
+// kill leaves a start of the file): for a folder where a hidden name could
+// not be renamed. Returns 0, or EEXIST when the name is taken (by anything, a
+// dangling link included).
+int CreateAndWrite(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                   const std::string& path) {
+  Fd made(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+  if (made.get() < 0) {
+    if (errno == EEXIST) return EEXIST;
+    ThrowErrno(path);
   }
+  WriteAll(made.get(), bytes, path);
+  if (fsync(made.get()) != 0) ThrowErrno(path);
+  return 0;
 }
 
 // Opens the existing file as a plain write would (O_WRONLY, links followed
@@ -355,10 +478,17 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     Fd dir(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) ThrowErrno(path);
     // 0666: the umask and the folder's default ACL decide, as for any new file.
-    NewFile fresh(dir.get(), 0666);
-    if (fresh.fd() < 0) ThrowErrno(path);
-    WriteAll(fresh.fd(), bytes, path);
-    const int error = fresh.Publish(name, false);
+    // A hidden name could not be renamed in a folder that keeps its names.
+    const bool keeps_names = FolderKeepsItsNames(dir.get());
+    NewFile fresh(dir.get(), 0666, name, !keeps_names);
+    int error = 0;
+    if (fresh.fd() < 0 && errno == EOPNOTSUPP && keeps_names) {
+      error = CreateAndWrite(dir.get(), name, bytes, path);
+    } else {
+      if (fresh.fd() < 0) ThrowErrno(path);
+      WriteAll(fresh.fd(), bytes, path);
+      error = fresh.Publish(name, false);
+    }
     if (error == 0) return;
     if (error != EEXIST) throw std::system_error(error, std::generic_category(), path);
 
