@@ -350,6 +350,9 @@ class NewFile {
 // Writes `bytes` into the open file in place of what it held: the file keeps
 // its owner, group, mode, attributes, inode flags and every hard link.
 void WriteInPlace(int fd, const std::vector<uint8_t>& bytes, const std::string& path) {
+  // SIGTERM and SIGINT, which can wait, find the old bytes or the new ones
+  // whole, never the file half written.
+  HoldTerminationSignals hold;
   const auto size = static_cast<off_t>(bytes.size());
   // Whether the room is there, where the file system can promise it (past
   // the end, the size unchanged): a full disk then leaves the old bytes as

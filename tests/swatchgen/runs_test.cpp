@@ -727,18 +727,22 @@ std::vector<std::string> HiddenNames(const std::string& trace) {
   return names;
 }
 
-// How a kill at each step of the write must leave things: the palette file
-// old or a prefix of the new one (as a plain O_TRUNC write leaves it), and
-// no temporary except one named after the file, whole, between the two calls
-// that link it in and rename it over the old one (or, without O_TMPFILE,
-// that make it and start the helper that removes it after a kill).
+// How a kill at each step of the write must leave things. SIGKILL: the
+// palette file old or a prefix of the new one (as a plain O_TRUNC write
+// leaves it), and no temporary except one named after the file, between the
+// two calls that link it in and rename it over the old one (or, without
+// O_TMPFILE, that make it and start the helper that removes it after a
+// kill). SIGTERM, which can be held off or served: the old file or the new
+// one whole, and no temporary at all.
 struct KillSweep {
   bool old_file;  // an old a.pal (4000 bytes) is there
   bool in_place;  // it has an extended attribute, so it is written in place
   bool tmpfile;   // else ZELV_NO_TMPFILE=1
+  const char* signal = "SIGKILL";
 };
 
 std::string SweepKills(const KillSweep& k) {
+  SCOPED_TRACE(k.signal);
   const std::string strace = NeedsStrace();
   if (!strace.empty()) return strace;
   const Bytes old(4000, 0xEE);
@@ -783,28 +787,35 @@ std::string SweepKills(const KillSweep& k) {
     TempDir dir;
     RunOptions options;
     prepare(dir.path(), options);
-    options.wrapper = {"strace",
-                       "-o",
-                       "/dev/null",
-                       "-e",
-                       "trace=" + step.call,
-                       "-e",
-                       "inject=" + step.call + ":signal=SIGKILL:when=" + std::to_string(step.nth)};
+    options.wrapper = {
+        "strace",
+        "-o",
+        "/dev/null",
+        "-e",
+        "trace=" + step.call,
+        "-e",
+        "inject=" + step.call + ":signal=" + k.signal + ":when=" + std::to_string(step.nth)};
     const RunResult r = RunSwatchgen(dir.path(), "", options);
     EXPECT_NE(r.status, 0) << "not killed";
+    const bool killed = std::string(k.signal) == "SIGKILL";
     const fs::path file = dir.path() / "a.pal";
     if (fs::exists(file)) {
       const Bytes now = ReadFile(file);
-      EXPECT_TRUE(now == old || IsPrefix(now, fresh))
-          << now.size() << " bytes, neither the old file nor a prefix of the new";
+      if (killed) {
+        EXPECT_TRUE(now == old || IsPrefix(now, fresh))
+            << now.size() << " bytes, neither the old file nor a prefix of the new";
+      } else {
+        EXPECT_TRUE(now == old || now == fresh)
+            << now.size() << " bytes, neither the old file nor the new";
+      }
     } else {
       EXPECT_FALSE(k.old_file) << "the old file is gone";
     }
     const Step* before = i > 0 ? &steps[i - 1] : nullptr;
-    const bool window =
-        before && ((step.call.starts_with("renameat") && before->call == "linkat") ||
-                   (step.call.starts_with("clone") && before->call == "openat" &&
-                    before->line.find("\".a.pal.") != std::string::npos));
+    const bool window = killed && before &&
+                        ((step.call.starts_with("renameat") && before->call == "linkat") ||
+                         (step.call.starts_with("clone") && before->call == "openat" &&
+                          before->line.find("\".a.pal.") != std::string::npos));
     std::vector<std::string> strays;
     for (const std::string& name : Listing(dir.path())) {
       if (name != "a.bmp" && name != "a.pal") strays.push_back(name);
@@ -1218,6 +1229,14 @@ std::vector<WriteCase> PlainWriteCases() {
       kill_sweep("KilledAtEachStepNewFileWithoutTmpfile",
                  "SIGKILL before each step of a new file, without O_TMPFILE",
                  {false, false, false}),
+      kill_sweep("TerminatedAtEachStepInPlace",
+                 "SIGTERM before each step of a write in place (4000 bytes, an attribute)",
+                 {true, true, true, "SIGTERM"}),
+      kill_sweep("TerminatedAtEachStepReplaced", "SIGTERM before each step of a replacement",
+                 {true, false, true, "SIGTERM"}),
+      kill_sweep("TerminatedAtEachStepReplacedWithoutTmpfile",
+                 "SIGTERM before each step of a replacement, without O_TMPFILE",
+                 {true, false, false, "SIGTERM"}),
       temporary_named("TemporaryNamedAfterItsTarget", true),
       temporary_named("TemporaryNamedAfterItsTargetWithoutTmpfile", false),
   };
