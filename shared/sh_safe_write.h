@@ -29,12 +29,12 @@ namespace sh {
 // are written (EISDIR, EINVAL). A write larger than the file-size limit
 // fails (EFBIG) before its first byte.
 // SIGTERM and SIGINT leave the old file or the new one whole and nothing
-// else. A SIGKILL leaves the old file or the new one whole, or where the file is
-// written in place the old bytes or a start of the new ones. It leaves a
-// temporary only between the two calls that give the written file its
-// hidden name and rename it over the target (without O_TMPFILE: that make it
-// and start the child process that removes it after a kill), or when that
-// child is killed too.
+// else. A SIGKILL leaves the old file or the new one whole, or where the
+// file is written in place the old bytes or a start of the new ones. It
+// leaves a temporary only between the two calls that give the written file
+// its hidden name and rename it over the target (without O_TMPFILE: that
+// make it and start the child process that removes it after a kill), or
+// when that child is killed too.
 // Throws std::system_error.
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
