@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -253,16 +254,16 @@ class NewFile {
       {
         HoldTerminationSignals hold;
         int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return;
-        Fd read_end(ends[0]), write_end(ends[1]);
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        Fd child_end(ends[0]), our_end(ends[1]);
         fd_ = Fd(openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
         if (fd_.get() < 0) {
           if (errno == EEXIST) continue;
           return;
         }
         named_ = name;
-        StartRemover(read_end.get(), write_end.get());
-        remover_pipe_ = std::move(write_end);
+        StartRemover(child_end.get(), our_end.get());
+        remover_socket_ = std::move(our_end);
         Arm();
       }
       return;
@@ -270,12 +271,12 @@ class NewFile {
   }
 
   // SIGKILL cannot be caught, so a child process waits for the named file's
-  // sake: when this process ends (its end of the pipe closes) or is done with
-  // the name, the child removes the name if it still leads to this file.
-  // Started straight after the file is made, so that only a kill between
-  // those two calls can leave the file behind; a kill of both (the whole
-  // process group) can too. Called with the termination signals held.
-  void StartRemover(int read_end, int write_end) {
+  // sake: when this process ends (its end of the socket closes) or says it is
+  // done with the name, the child removes the name if it still leads to this
+  // file. Started straight after the file is made, so that only a kill
+  // between those two calls can leave the file behind; a kill of both (the
+  // whole process group) can too. Called with the termination signals held.
+  void StartRemover(int child_end, int our_end) {
     struct stat made {};
     if (fstat(fd_.get(), &made) != 0) return;
     const pid_t pid = fork();
@@ -289,9 +290,9 @@ class NewFile {
     sigset_t all;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, nullptr);
-    close(write_end);
+    close(our_end);
     char byte;
-    while (read(read_end, &byte, 1) < 0 && errno == EINTR) {
+    while (read(child_end, &byte, 1) < 0 && errno == EINTR) {
     }
     struct stat now {};
     if (fstatat(folder_, named_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -323,8 +324,11 @@ class NewFile {
     HoldTerminationSignals hold;
     if (g_named_armed && !named_.empty()) unlinkat(folder_, named_.c_str(), 0);
     g_named_armed = 0;
-    // The name is published or gone: the remover finds nothing to remove.
-    remover_pipe_ = Fd();
+    // The name is published or gone: the remover finds nothing to remove. Told
+    // so, not only by the end of the socket, which a child forked meanwhile
+    // by another thread could hold open.
+    if (remover_socket_.get() >= 0) send(remover_socket_.get(), "x", 1, MSG_NOSIGNAL);
+    remover_socket_ = Fd();
     if (remover_ > 0) {
       while (waitpid(remover_, nullptr, 0) < 0 && errno == EINTR) {
       }
@@ -344,7 +348,7 @@ class NewFile {
   std::string named_;  // the fallback's name until it is published
   bool armed_ = false;
   pid_t remover_ = -1;
-  Fd remover_pipe_;  // closed when the name is published or gone
+  Fd remover_socket_;  // this end of the remover's socket
 };
 
 // Writes `bytes` into the open file in place of what it held: the file keeps
