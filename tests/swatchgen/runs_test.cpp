@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -634,12 +637,69 @@ std::string NeedsFlags(const fs::path& dir, int flags, bool folder) {
   return ok ? "" : "needs a file system and rights to set these inode flags";
 }
 
-// Takes the append-only and immutable flags off everything in a case's
-// folder at its end, so that the folder can be removed.
-class UnlockAtEnd {
+// This process's own mount namespace, so that a file system a case mounts
+// goes with the process whatever happens; why not, where it cannot be had.
+std::string NeedsOwnMounts() {
+  static const std::string why = [] {
+    if (geteuid() != 0) return std::string("needs root");
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("needs a mount namespace of its own");
+    }
+    return std::string();
+  }();
+  return why;
+}
+
+// A 1 MiB ext4 file system with 1 KiB blocks (a palette file takes two)
+// mounted at `at`, from an image beside it; why not, where it cannot be.
+std::string MountSmallFileSystem(const fs::path& at) {
+  std::string why = NeedsOwnMounts();
+  if (why.empty()) why = NeedsTools({"mkfs.ext4", "mount"});
+  if (!why.empty()) return why;
+  const fs::path image = at.parent_path() / (at.filename().string() + ".img");
+  WriteFile(image, {});
+  fs::resize_file(image, 1 << 20);
+  fs::create_directory(at);
+  if (std::system(
+          ("mkfs.ext4 -q -b 1024 -O ^has_journal -F '" + image.string() + "' >/dev/null 2>&1")
+              .c_str()) != 0) {
+    return "mkfs.ext4 failed";
+  }
+  if (std::system(
+          ("mount -o loop '" + image.string() + "' '" + at.string() + "' 2>/dev/null").c_str()) !=
+      0) {
+    return "cannot mount a loop device here";
+  }
+  return "";
+}
+
+// Fills the file system that holds `folder` to its last block: written until
+// refused, then again once what was held back for the writes is settled.
+void FillUp(const fs::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> block(1024, 'f');
+  for (int round = 0; round < 2; ++round) {
+    while (write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    fsync(fd);
+  }
+  close(fd);
+}
+
+// At the end of a case: takes the append-only and immutable flags off
+// everything in its folder and unmounts what was mounted in it, so that the
+// folder can be removed.
+class TidyAtEnd {
  public:
-  explicit UnlockAtEnd(fs::path dir) : dir_(std::move(dir)) {}
-  ~UnlockAtEnd() {
+  explicit TidyAtEnd(fs::path dir) : dir_(std::move(dir)) {}
+  ~TidyAtEnd() {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, rest;
+    while (mounts >> device >> point && std::getline(mounts, rest)) {
+      if (point.starts_with(dir_.string() + "/")) umount2(point.c_str(), MNT_DETACH);
+    }
     const int locks = FS_APPEND_FL | FS_IMMUTABLE_FL;
     SetFlags(dir_, 0, locks);
     std::error_code ec;
@@ -647,8 +707,8 @@ class UnlockAtEnd {
       if (!entry.is_symlink()) SetFlags(entry.path(), 0, locks);
     }
   }
-  UnlockAtEnd(const UnlockAtEnd&) = delete;
-  UnlockAtEnd& operator=(const UnlockAtEnd&) = delete;
+  TidyAtEnd(const TidyAtEnd&) = delete;
+  TidyAtEnd& operator=(const TidyAtEnd&) = delete;
 
  private:
   fs::path dir_;
@@ -993,6 +1053,32 @@ std::vector<WriteCase> PlainWriteCases() {
         }};
   };
 
+  // A full file system: the old file stays as it was and nothing is left,
+  // whether it is written in place (it has a second name) or replaced.
+  auto full_file_system = [=](const char* id, bool in_place) {
+    auto listing = std::make_shared<std::vector<std::string>>();
+    return WriteCase{
+        id,
+        std::string("a full file system, the file ") + (in_place ? "written in place" : "replaced"),
+        [](const fs::path& dir) { return odd::MountSmallFileSystem(dir / "small"); },
+        [=](const fs::path& dir, RunOptions& options) {
+          const fs::path small = dir / "small";
+          WriteFile(small / "a.bmp", MakeBmp({}));
+          WriteFile(small / "a.pal", Bytes(100, 0xEE));
+          if (in_place) fs::create_hard_link(small / "a.pal", small / "b.pal");
+          odd::FillUp(small);
+          *listing = Listing(small);
+          options.args = {"small/a.bmp"};
+        },
+        [=](const fs::path& dir, const RunResult& r) {
+          EXPECT_EQ(r.err, Failed("small/a.pal", ENOSPC));
+          EXPECT_EQ(r.status, 1);
+          EXPECT_EQ(odd::Contents(dir / "small" / "a.pal"), Bytes(100, 0xEE));
+          EXPECT_EQ(Listing(dir / "small"), *listing);
+          return std::string();
+        }};
+  };
+
   auto kill_sweep = [](const char* id, const char* name, odd::KillSweep sweep) {
     return WriteCase(id, name, WriteCase::Runs([=] { return odd::SweepKills(sweep); }));
   };
@@ -1237,6 +1323,8 @@ std::vector<WriteCase> PlainWriteCases() {
       kill_sweep("TerminatedAtEachStepReplacedWithoutTmpfile",
                  "SIGTERM before each step of a replacement, without O_TMPFILE",
                  {true, false, false, "SIGTERM"}),
+      full_file_system("FullFileSystemInPlace", true),
+      full_file_system("FullFileSystemReplaced", false),
       temporary_named("TemporaryNamedAfterItsTarget", true),
       temporary_named("TemporaryNamedAfterItsTargetWithoutTmpfile", false),
   };
@@ -1252,7 +1340,7 @@ TEST_P(WritesNoMoreThanAPlainWriteCould, Row) {
     return;
   }
   TempDir dir;
-  const odd::UnlockAtEnd unlock(dir.path());
+  const odd::TidyAtEnd tidy(dir.path());
   WriteFile(dir.path() / "a.bmp", MakeBmp({}));
   WriteFile(dir.path() / "a.pal", Bytes(3000, 0xEE));
   const std::string missing = c.needs ? c.needs(dir.path()) : "";
