@@ -11,6 +11,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -125,6 +131,52 @@ bool Named(const char* value) {
   return value && *value;
 }
 
+// The folders Qt looks in for a platform plugin, in its order: the one named
+// for platform plugins, each plugin folder named, Qt's own, and the
+// program's.
+QStringList PlatformPluginFolders() {
+  QStringList folders;
+  const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+  if (!own.isEmpty()) folders << own;
+  const QStringList named =
+      qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+  for (const QString& folder : named) folders << folder + "/platforms";
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+  folders << QFileInfo("/proc/self/exe").canonicalPath() + "/platforms";
+  return folders;
+}
+
+// Whether a plugin that Qt would find names the platform `name` among its
+// keys and loads. The keys are read from the file without loading it; only
+// a match is loaded, and stays loaded for Qt to take.
+bool PlatformLoads(const QString& name) {
+  for (const QString& folder : PlatformPluginFolders()) {
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo& file : files) {
+      QPluginLoader loader(file.absoluteFilePath());
+      const QJsonArray keys =
+          loader.metaData().value("MetaData").toObject().value("Keys").toArray();
+      for (const QJsonValue& key : keys) {
+        if (key.toString().compare(name, Qt::CaseInsensitive) == 0 && loader.load()) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The platform Qt will take from QT_QPA_PLATFORM ("name", "name:options", or
+// several such separated by ';', tried in turn), in lower case: the first
+// that loads; empty when none does. Qt aborts the process in that case, so
+// the caller must not start it.
+std::string PlatformThatLoads(const char* platform) {
+  const QStringList choices = QString::fromLocal8Bit(platform).split(';', Qt::SkipEmptyParts);
+  for (const QString& choice : choices) {
+    const QString name = choice.section(':', 0, 0).toLower();
+    if (!name.isEmpty() && PlatformLoads(name)) return name.toStdString();
+  }
+  return "";
+}
+
 // Whether a Wayland compositor listens at `name`: a path, or a socket in
 // XDG_RUNTIME_DIR, as the Wayland client library looks for it. Qt aborts
 // the process when the compositor it is sent to is not there.
@@ -155,7 +207,8 @@ struct DisplayChoice {
     kNone,      // no display answers: `problem` says which were tried
   } kind = kNone;
   std::string problem;
-  bool x11_instead = false;  // the Wayland display named is gone; X11 answers
+  bool x11_instead = false;       // the Wayland display named is gone; X11 answers
+  bool platform_missing = false;  // no platform named in QT_QPA_PLATFORM loads
 };
 
 DisplayChoice ChooseDisplay() {
@@ -168,8 +221,14 @@ DisplayChoice ChooseDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool chose = Named(platform);
-  const bool chose_x11 = chose && std::strncmp(platform, "xcb", 3) == 0;
-  const bool chose_wayland = chose && std::strncmp(platform, "wayland", 7) == 0;
+  const std::string chosen = chose ? PlatformThatLoads(platform) : "";
+  if (chose && chosen.empty()) {
+    c.problem = "cannot load platform " + ConsoleText(platform);
+    c.platform_missing = true;
+    return c;
+  }
+  const bool chose_x11 = chosen == "xcb";
+  const bool chose_wayland = chosen.starts_with("wayland");
   // Another platform the caller chose (vnc, eglfs) is taken at its word.
   if (chose && !chose_x11 && !chose_wayland) {
     c.kind = DisplayChoice::kShown;
@@ -224,7 +283,8 @@ void Init(int& argc, char** argv) {
   // Without a display, windows still exist (and tests can drive them) on
   // Qt's offscreen platform instead of aborting at start.
   if (choice.kind == DisplayChoice::kNone) {
-    if (Named(std::getenv("DISPLAY")) || Named(std::getenv("WAYLAND_DISPLAY"))) {
+    if (choice.platform_missing || Named(std::getenv("DISPLAY")) ||
+        Named(std::getenv("WAYLAND_DISPLAY"))) {
       std::fprintf(stderr, "%s: the windows are not shown\n", choice.problem.c_str());
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "pf_system.h"
+#include "sh_env.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
@@ -476,7 +477,7 @@ void KeepToolkitMessage(QtMsgType type, const QMessageLogContext& context, const
 }
 
 void QuietToolkit() {
-  if (!EnvOn("ZELV_DEBUG")) qInstallMessageHandler(KeepToolkitMessage);
+  if (!sh::EnvOn("ZELV_DEBUG")) qInstallMessageHandler(KeepToolkitMessage);
 }
 
 }  // namespace

@@ -40,35 +40,12 @@ std::vector<uint8_t> ReadFileStart(const std::string& path, size_t max_bytes);
 // std::system_error.
 int OpenOrdinaryFile(const std::string& path);
 
-// Replaces the file at `path` whole with `bytes`, changing nothing that a
-// plain open(O_WRONLY | O_CREAT) and write by the caller could not. The name
-// itself is opened, links followed by the kernel with all its checks (a link
-// planted in a sticky folder is refused as a plain write would be), and the
-// work goes on through that descriptor, never through a path resolved here.
-// A new file is made whole without a name (O_TMPFILE, or a short hidden name
-// removed on SIGTERM and SIGINT where the file system lacks that) and then
-// linked in, so that either file is there whole and a kill leaves nothing
-// behind; a missing file is created with mode 0666 for the umask and the
-// folder's default ACL to decide. An existing file that the caller may not
-// write is refused (EACCES) and left untouched; one whose owner or group a
-// new file would not have, that has other hard links, extended attributes or
-// an ACL, or whose folder the caller may not write is written in place
-// instead. The mode is kept either way; a link's target is written, and the
-// link stays; only ordinary files are written (EISDIR, EINVAL). A write
-// larger than the file-size limit fails (EFBIG) before its first byte.
-// Throws std::system_error.
-void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 // `text` fit for a terminal: a control character (C0, DEL, C1; in a file
 // name, say) and a byte that is not part of well-formed UTF-8 are shown as an
 // escape ("\x1b", "\n", "\t", "\x9b") and never sent raw, so that no name
 // can move the cursor, recolour the screen or fake a line.
 // `line_breaks` keeps the "\r\n" pairs that a prompt puts between its lines.
 std::string ConsoleText(const std::string& text, bool line_breaks = false);
-
-// A switch from the environment (ZELV_NO_SHM, ZELV_PLAIN_PIXELS, ...): on
-// when set to anything but nothing or "0".
-bool EnvOn(const char* name);
 
 // Milliseconds from a monotonic clock, wrapping at 2^32.
 uint32_t GetTickCount();

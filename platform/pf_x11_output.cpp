@@ -19,6 +19,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "pf_system.h"
+#include "sh_env.h"
 #include "pf_x11_connection.h"
 #include "pf_x11_errors.h"
 
@@ -228,7 +229,7 @@ std::unique_ptr<X11Output> X11Output::Open(unsigned long window) {
   d.visual = attributes.visual;
   d.depth = attributes.depth;
   d.gc = XCreateGC(d.display, window, 0, nullptr);
-  d.use_shm = !EnvOn("ZELV_NO_SHM") && ServerHasExtension(d.display, "MIT-SHM") &&
+  d.use_shm = !sh::EnvOn("ZELV_NO_SHM") && ServerHasExtension(d.display, "MIT-SHM") &&
               XShmQueryExtension(d.display);
   if (d.use_shm) d.completion_type = XShmGetEventBase(d.display) + ShmCompletion;
   return std::unique_ptr<X11Output>(new X11Output(std::move(impl)));

@@ -13,6 +13,7 @@
 
 #include "pf_dialogs.h"
 #include "pf_system.h"
+#include "sh_safe_write.h"
 
 namespace Module1 {
 
@@ -213,7 +214,7 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
   MemorySink file;
   WritePaletteFile(file);
   NamingFailures(PaletteName,
-                 [&] { pf::ReplaceFile(PathInFolder(folder, PaletteName), file.bytes); });
+                 [&] { sh::ReplaceFile(PathInFolder(folder, PaletteName), file.bytes); });
 
   status = 0;
   return "パレットファイル " + PaletteName + " を作成しました。";

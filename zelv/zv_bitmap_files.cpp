@@ -2,7 +2,7 @@
 // read into a bitmap handle that ZVCreateSprite and ZVCopyBitmap take, its
 // colour table handed out or made the palette in force, and a surface
 // written as BMP or PNG. The platform reads and encodes the files
-// (pf_bitmap.cpp, pf_png.cpp) and replaces them (pf::ReplaceFile), as
+// (pf_bitmap.cpp, pf_png.cpp) and replaces them (sh::ReplaceFile), as
 // swatchgen writes its palettes.
 // SPDX-License-Identifier: Zlib
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "pf_bmp.h"
 #include "pf_picture.h"
 #include "pf_system.h"
+#include "sh_safe_write.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_error.h"
@@ -84,7 +85,7 @@ ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t forma
     return zv::Fail(ZV_ERR_NO_MEMORY, name + ": no memory for the file's bytes");
   }
   try {
-    pf::ReplaceFile(path, bytes);
+    sh::ReplaceFile(path, bytes);
   } catch (const std::exception&) {
     return zv::FailFile(name);
   }

@@ -14,6 +14,7 @@
 
 #include "zgdi_internal.h"
 #include "pf_system.h"
+#include "sh_env.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_error.h"
@@ -123,7 +124,7 @@ void UseCpuLevel(Library& lib, CpuLevel level) {
 // A library prints nothing its caller did not ask for: a switch with a
 // value that names nothing is told on stderr only under ZELV_DEBUG=1.
 static void TellIgnoredSwitch(const std::string& warning) {
-  if (!warning.empty() && pf::EnvOn("ZELV_DEBUG"))
+  if (!warning.empty() && sh::EnvOn("ZELV_DEBUG"))
     std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
 }
 
@@ -134,7 +135,7 @@ void UseSwitches(Library& lib) {
   TellIgnoredSwitch(warning);
   lib.stores = StoreChooser(forced);
   const CpuLevel level =
-      LevelFromSwitches(std::getenv("ZELV_CPU"), pf::EnvOn("ZELV_PLAIN_PIXELS"), warning);
+      LevelFromSwitches(std::getenv("ZELV_CPU"), sh::EnvOn("ZELV_PLAIN_PIXELS"), warning);
   TellIgnoredSwitch(warning);
   UseCpuLevel(lib, level);
 }
@@ -223,7 +224,7 @@ ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
   zv::DefaultPalette(lib->palette);
   zv::UseSwitches(*lib);
   if (window != 0) {
-    if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
+    if (mode == ZV_FULLSCREEN && sh::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
     lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
                                     zv::WriteFrame, lib.get());
     if (!lib->view) {

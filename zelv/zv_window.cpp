@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pf_system.h"
+#include "sh_env.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_error.h"
@@ -35,7 +36,7 @@ ZV_EXPORT intptr_t ZVCreateWindow(const char* title, int32_t mode, int32_t width
                 "the picture must be 64 to 1920 pixels wide and 64 to 1080 high "
                 "(0 x 0 for 640 x 480)");
   }
-  if (mode == ZV_FULLSCREEN && pf::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
+  if (mode == ZV_FULLSCREEN && sh::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
   std::string why;
   const intptr_t window =
       pf::CreateHostWindow(title, static_cast<pf::PresentMode>(mode), width, height, &why);

@@ -247,10 +247,10 @@ TEST(CommandLine, WindowProgramsRunHeadless) {
 }
 
 // Where no display answers (none named, a Wayland socket gone, an X server
-// gone) and the caller chose no platform, the window programs say which
-// displays they tried in one line and end with 1, instead of running unseen
-// or aborting; a Wayland name that is gone gives way to a DISPLAY that
-// answers; the offscreen platform asked for keeps the headless run; swatchgen
+// gone) and the caller chose no platform, or the platform chosen does not
+// load, the window programs say which displays or platform they tried in one
+// line and end with 1, instead of running unseen or aborting; a Wayland name that is gone gives way
+// to a DISPLAY that answers; the offscreen platform asked for keeps the headless run; swatchgen
 // asks on the console. Run under tools/with-xvfb, whose DISPLAY answers.
 TEST(NoDisplay, WindowProgramsSaySoSwatchgenAsksOnTheConsole) {
   const char* live = std::getenv("DISPLAY");
@@ -276,6 +276,11 @@ TEST(NoDisplay, WindowProgramsSaySoSwatchgenAsksOnTheConsole) {
       {"both stale",
        {"DISPLAY=:4711", "WAYLAND_DISPLAY=stale-wl-0"},
        "cannot connect to Wayland display stale-wl-0 nor open display :4711"},
+      // Qt itself would abort: no platform plugin of that name.
+      {"platform that does not load", {"QT_QPA_PLATFORM=junk"}, "cannot load platform junk"},
+      {"none of the platforms listed loads",
+       {"QT_QPA_PLATFORM=junk;xcbjunk:x=1"},
+       "cannot load platform junk;xcbjunk:x=1"},
       {"stale Wayland, X11 there", {live_x11, "WAYLAND_DISPLAY=stale-wl-0"}, ""},
       {"offscreen asked", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen"}, ""},
   };

@@ -15,6 +15,7 @@
 
 #include "../support/temp_files.h"
 #include "pf_system.h"
+#include "sh_safe_write.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
   const fs::path target = dir.path() / "out.pal";
   WriteFile(target, Bytes(5000, 7));
   const Bytes bytes = {1, 2, 3};
-  pf::ReplaceFile(target.string(), bytes);
+  sh::ReplaceFile(target.string(), bytes);
   EXPECT_EQ(ReadFile(target), bytes);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"out.pal"});
 }
@@ -184,11 +185,11 @@ TEST(ReplaceFile, WritesAllBytesAndLeavesNoTemporaryFile) {
 TEST(ReplaceFile, FailureKeepsTheOldFileAndLeavesNothingBehind) {
   TempFolder dir;
   // A folder that is not there: the temporary file cannot even be made.
-  EXPECT_EQ(ErrorOf([&] { pf::ReplaceFile((dir.path() / "none" / "x.pal").string(), {1}); }),
+  EXPECT_EQ(ErrorOf([&] { sh::ReplaceFile((dir.path() / "none" / "x.pal").string(), {1}); }),
             ENOENT);
   // A folder where the file should be: the rename fails.
   fs::create_directory(dir.path() / "x.pal");
-  EXPECT_EQ(ErrorOf([&] { pf::ReplaceFile((dir.path() / "x.pal").string(), {1}); }), EISDIR);
+  EXPECT_EQ(ErrorOf([&] { sh::ReplaceFile((dir.path() / "x.pal").string(), {1}); }), EISDIR);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"x.pal"});
   EXPECT_TRUE(fs::is_empty(dir.path() / "x.pal"));
 }

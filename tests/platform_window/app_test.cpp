@@ -85,8 +85,16 @@ TEST(Display, NoneWithoutAnAnsweringServer) {
   const Case cases[] = {
       {"offscreen", ":0", nullptr, false},
       {"offscreen:configfile=/dev/null", nullptr, "wayland-0", false},
-      // Only the offscreen plugin itself counts, not a name that starts alike.
-      {"offscreenish", nullptr, "wayland-stale", true},
+      // Only the offscreen plugin itself counts, not a name that starts
+      // alike; another platform that loads is taken at its word (in any
+      // letter case, with options, or first in a list that loads), one that
+      // does not is no display (Qt would abort in it).
+      {"offscreenish", nullptr, "wayland-stale", false},
+      {"minimal", nullptr, "wayland-stale", true},
+      {"MINIMAL:enable_fonts", nullptr, nullptr, true},
+      {"junk;minimal", nullptr, nullptr, true},
+      {"junk", ":0", "wayland-0", false},
+      {"xcbjunk", ":987", nullptr, false},
       {nullptr, nullptr, nullptr, false},
       {nullptr, "", "", false},
       // Nothing listens on display 987 (nor on a name that is no display).

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,9 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // A process the program leaves behind comes to this one when the program
+  // ends, to be waited for below.
+  const bool reaper = options.wait_for_leftovers && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -170,12 +174,21 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
     if (options.close_stdout) close(1);
     // Before the working folder is entered, which would otherwise stay on
     // the mount below.
+    if (options.nosymfollow || !options.binds.empty()) {
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        _exit(kNoMountNamespace);
+      }
+    }
     if (options.nosymfollow) {
       const char* folder = options.nosymfollow->c_str();
-      if (unshare(CLONE_NEWNS) != 0 ||
-          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
+      if (mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
           mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_NOSYMFOLLOW, nullptr) != 0) {
+        _exit(kNoMountNamespace);
+      }
+    }
+    for (const auto& [from, onto] : options.binds) {
+      if (mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         _exit(kNoMountNamespace);
       }
     }
@@ -228,6 +241,10 @@ RunResult RunSwatchgen(const fs::path& folder, const std::string& input,
   }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  // The caller runs no other child meanwhile: whatever is left was the
+  // program's.
+  while (reaper && (waitpid(-1, nullptr, 0) > 0 || errno == EINTR)) {
   }
   if (options.signal_at_prompt != 0) {
     close(in_pipe[1]);

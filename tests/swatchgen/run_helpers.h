@@ -82,6 +82,13 @@ struct RunOptions {
   // in it. A run that cannot set that up (not root, an old kernel) exits
   // with kNoMountNamespace without starting the program.
   std::optional<fs::path> nosymfollow;
+  // In a mount namespace of its own (as for `nosymfollow`): each first path
+  // bound onto the second, as `mount --bind` does.
+  std::vector<std::pair<fs::path, fs::path>> binds;
+  // Return only once every process the program left behind has ended too
+  // (a helper that outlives a killed program, say). The caller must have no
+  // other child running.
+  bool wait_for_leftovers = false;
 };
 
 constexpr int kNoMountNamespace = 124;

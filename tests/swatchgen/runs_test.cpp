@@ -4,6 +4,10 @@
 // SPDX-License-Identifier: Zlib
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,14 +15,19 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
+#include <ostream>
 
 #include "run_helpers.h"
 
@@ -593,7 +602,329 @@ std::string NeedsStrace() {
   return why;
 }
 
+// Inode flags (chattr's letters) of a file or folder; nothing where the file
+// system keeps none.
+std::optional<int> Flags(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  int flags = 0;
+  const bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  close(fd);
+  return ok ? std::optional<int>(flags) : std::nullopt;
+}
+
+bool SetFlags(const fs::path& path, int add, int take = 0) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = (flags | add) & ~take;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+// Whether the file system here takes `flags` (and this user may set them).
+std::string NeedsFlags(const fs::path& dir, int flags, bool folder) {
+  const fs::path probe = dir / "probe";
+  if (folder) {
+    fs::create_directory(probe);
+  } else {
+    WriteFile(probe, {});
+  }
+  const bool ok = SetFlags(probe, flags) && SetFlags(probe, 0, flags);
+  fs::remove(probe);
+  return ok ? "" : "needs a file system and rights to set these inode flags";
+}
+
+// This process's own mount namespace, so that a file system a case mounts
+// goes with the process whatever happens; why not, where it cannot be had.
+std::string NeedsOwnMounts() {
+  static const std::string why = [] {
+    if (geteuid() != 0) return std::string("needs root");
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("needs a mount namespace of its own");
+    }
+    return std::string();
+  }();
+  return why;
+}
+
+// A 1 MiB ext4 file system with 1 KiB blocks (a palette file takes two)
+// mounted at `at`, from an image beside it; why not, where it cannot be.
+std::string MountSmallFileSystem(const fs::path& at) {
+  std::string why = NeedsOwnMounts();
+  if (why.empty()) why = NeedsTools({"mkfs.ext4", "mount"});
+  if (!why.empty()) return why;
+  const fs::path image = at.parent_path() / (at.filename().string() + ".img");
+  WriteFile(image, {});
+  fs::resize_file(image, 1 << 20);
+  fs::create_directory(at);
+  if (std::system(
+          ("mkfs.ext4 -q -b 1024 -O ^has_journal -F '" + image.string() + "' >/dev/null 2>&1")
+              .c_str()) != 0) {
+    return "mkfs.ext4 failed";
+  }
+  if (std::system(
+          ("mount -o loop '" + image.string() + "' '" + at.string() + "' 2>/dev/null").c_str()) !=
+      0) {
+    return "cannot mount a loop device here";
+  }
+  return "";
+}
+
+// Fills the file system that holds `folder` to its last block: written until
+// refused, then again once what was held back for the writes is settled.
+void FillUp(const fs::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> block(1024, 'f');
+  for (int round = 0; round < 2; ++round) {
+    while (write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    fsync(fd);
+  }
+  close(fd);
+}
+
+// At the end of a case: takes the append-only and immutable flags off
+// everything in its folder and unmounts what was mounted in it, so that the
+// folder can be removed.
+class TidyAtEnd {
+ public:
+  explicit TidyAtEnd(fs::path dir) : dir_(std::move(dir)) {}
+  ~TidyAtEnd() {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, rest;
+    while (mounts >> device >> point && std::getline(mounts, rest)) {
+      if (point.starts_with(dir_.string() + "/")) umount2(point.c_str(), MNT_DETACH);
+    }
+    const int locks = FS_APPEND_FL | FS_IMMUTABLE_FL;
+    SetFlags(dir_, 0, locks);
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+      if (!entry.is_symlink()) SetFlags(entry.path(), 0, locks);
+    }
+  }
+  TidyAtEnd(const TidyAtEnd&) = delete;
+  TidyAtEnd& operator=(const TidyAtEnd&) = delete;
+
+ private:
+  fs::path dir_;
+};
+
+// The calls at which a kill is tried: each one that makes, changes or names
+// a file, so that a kill lands before and after every step of the write.
+const char kStepCalls[] =
+    "openat,write,ftruncate,fallocate,fsync,fdatasync,fchmod,ioctl,linkat,renameat,renameat2,"
+    "unlinkat,clone,clone3";
+
+struct Step {
+  std::string call;
+  int nth = 0;  // the call's count of that system call in the run
+  std::string line;
+};
+
+// The calls of a traced run from the first one that names `file` on: a kill
+// before each of them is a kill at a step of the write.
+std::vector<Step> StepsFrom(const std::string& trace, const std::string& file) {
+  std::vector<Step> steps;
+  std::map<std::string, int> seen;
+  bool started = false;
+  size_t at = 0;
+  while (at < trace.size()) {
+    size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(at, end - at);
+    at = end + 1;
+    const size_t paren = line.find('(');
+    if (paren == std::string::npos || paren == 0 ||
+        !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(paren), [](char c) {
+          return std::islower(static_cast<unsigned char>(c)) ||
+                 std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+        })) {
+      continue;
+    }
+    const std::string call = line.substr(0, paren);
+    const int nth = ++seen[call];
+    if (started) steps.push_back({call, nth, line});
+    if (line.find("\"" + file + "\"") != std::string::npos ||
+        line.find("/" + file + "\"") != std::string::npos) {
+      started = true;
+    }
+  }
+  return steps;
+}
+
+// A hidden temporary that a person can tell by its name: ".a.pal." and a
+// short suffix.
+bool NamedAfter(const std::string& name, const std::string& target) {
+  const std::string stem = "." + target + ".";
+  return name.size() > stem.size() && name.starts_with(stem) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+bool IsPrefix(const Bytes& part, const Bytes& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// Every hidden name in a trace's quoted arguments ("name" without a slash).
+std::vector<std::string> HiddenNames(const std::string& trace) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while ((at = trace.find("\".", at)) != std::string::npos) {
+    const size_t end = trace.find('"', at + 1);
+    if (end == std::string::npos) break;
+    const std::string name = trace.substr(at + 1, end - at - 1);
+    if (name != "." && name != ".." && name.find('/') == std::string::npos &&
+        std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  return names;
+}
+
+// How a kill at each step of the write must leave things. SIGKILL: the
+// palette file old or a prefix of the new one (as a plain O_TRUNC write
+// leaves it), and no temporary except one named after the file, between the
+// two calls that link it in and rename it over the old one (or, without
+// O_TMPFILE, that make it and start the helper that removes it after a
+// kill). SIGTERM, which can be held off or served: the old file or the new
+// one whole, and no temporary at all.
+struct KillSweep {
+  bool old_file;  // an old a.pal (4000 bytes) is there
+  bool in_place;  // it has an extended attribute, so it is written in place
+  bool tmpfile;   // else ZELV_NO_TMPFILE=1
+  const char* signal = "SIGKILL";
+};
+
+std::string SweepKills(const KillSweep& k) {
+  SCOPED_TRACE(k.signal);
+  const std::string strace = NeedsStrace();
+  if (!strace.empty()) return strace;
+  const Bytes old(4000, 0xEE);
+  const Bytes fresh = ExpectedPaletteFile(MakeBmp({}));
+  auto prepare = [&](const fs::path& dir, RunOptions& options) {
+    WriteFile(dir / "a.bmp", MakeBmp({}));
+    if (k.old_file) WriteFile(dir / "a.pal", old);
+    if (k.in_place && setxattr((dir / "a.pal").c_str(), "user.note", "kept", 4, 0) != 0) {
+      return false;
+    }
+    options.cwd = dir;
+    options.args = {"a.bmp"};
+    if (!k.tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+    // LeakSanitizer cannot work under ptrace (a sanitized build).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back(
+        {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+    options.wait_for_leftovers = true;
+    return true;
+  };
+
+  std::vector<Step> steps;
+  {
+    TempDir dir;
+    RunOptions options;
+    if (!prepare(dir.path(), options)) return "needs a file system with user attributes";
+    const fs::path trace = dir.path().parent_path() / (dir.path().filename().string() + ".trace");
+    options.wrapper = {
+        "strace", "-o", trace.string(), "-s", "64", "-e", std::string("trace=") + kStepCalls};
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    const std::string calls = test_support::ReadText(trace);
+    fs::remove(trace);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Contents(dir.path() / "a.pal"), fresh);
+    steps = StepsFrom(calls, "a.pal");
+    // At least the making of the file, its bytes and its fsync.
+    EXPECT_GE(steps.size(), 3u) << calls;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE("killed before " + step.line);
+    TempDir dir;
+    RunOptions options;
+    prepare(dir.path(), options);
+    options.wrapper = {
+        "strace",
+        "-o",
+        "/dev/null",
+        "-e",
+        "trace=" + step.call,
+        "-e",
+        "inject=" + step.call + ":signal=" + k.signal + ":when=" + std::to_string(step.nth)};
+    const RunResult r = RunSwatchgen(dir.path(), "", options);
+    EXPECT_NE(r.status, 0) << "not killed";
+    const bool killed = std::string(k.signal) == "SIGKILL";
+    const fs::path file = dir.path() / "a.pal";
+    if (fs::exists(file)) {
+      const Bytes now = ReadFile(file);
+      if (killed) {
+        EXPECT_TRUE(now == old || IsPrefix(now, fresh))
+            << now.size() << " bytes, neither the old file nor a prefix of the new";
+      } else {
+        EXPECT_TRUE(now == old || now == fresh)
+            << now.size() << " bytes, neither the old file nor the new";
+      }
+    } else {
+      EXPECT_FALSE(k.old_file) << "the old file is gone";
+    }
+    const Step* before = i > 0 ? &steps[i - 1] : nullptr;
+    const bool window = killed && before &&
+                        ((step.call.starts_with("renameat") && before->call == "linkat") ||
+                         (step.call.starts_with("clone") && before->call == "openat" &&
+                          before->line.find("\".a.pal.") != std::string::npos));
+    std::vector<std::string> strays;
+    for (const std::string& name : Listing(dir.path())) {
+      if (name != "a.bmp" && name != "a.pal") strays.push_back(name);
+    }
+    if (!window) {
+      EXPECT_TRUE(strays.empty()) << strays.front();
+      continue;
+    }
+    EXPECT_LE(strays.size(), 1u);
+    for (const std::string& name : strays) {
+      EXPECT_TRUE(NamedAfter(name, "a.pal")) << name;
+      EXPECT_TRUE(IsPrefix(ReadFile(dir.path() / name), fresh)) << name;
+    }
+  }
+  return "";
+}
+
 }  // namespace odd
+
+// One row of the table below.
+struct WriteCase {
+  using Needs = std::function<std::string(const fs::path& dir)>;
+  using SetUp = std::function<void(const fs::path& dir, RunOptions& options)>;
+  using Check = std::function<std::string(const fs::path& dir, const RunResult& r)>;
+  using Runs = std::function<std::string()>;
+  WriteCase(std::string id, std::string name, Needs needs, SetUp set_up, Check check)
+      : id(std::move(id)),
+        name(std::move(name)),
+        needs(std::move(needs)),
+        set_up(std::move(set_up)),
+        check(std::move(check)) {}
+  WriteCase(std::string id, std::string name, Runs runs)
+      : id(std::move(id)), name(std::move(name)), runs(std::move(runs)) {}
+
+  std::string id;  // the row's name in the test list
+  std::string name;
+  // Why the case cannot run here; empty when it can.
+  Needs needs;
+  SetUp set_up;
+  // Checks the run; returns why it could not be judged (empty when it was).
+  Check check;
+  // Instead of the three above: a case that runs the program as often as it
+  // needs; returns why it could not be judged.
+  Runs runs;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // What a hostile folder, an odd file system or a long list of names must not
 // make the program do: it changes exactly what a plain open(O_WRONLY |
@@ -602,68 +933,160 @@ std::string NeedsStrace() {
 // terminal could take for a control. Each case runs the program on operands
 // in a fresh folder (its working folder), with the old palette file a.pal
 // (3000 bytes of 0xEE) beside a.bmp unless it says otherwise.
-TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
+std::vector<WriteCase> PlainWriteCases() {
   using odd::Failed;
-  struct Case {
-    std::string name;
-    // Why the case cannot run here; empty when it can.
-    std::function<std::string(const fs::path& dir)> needs;
-    std::function<void(const fs::path& dir, RunOptions& options)> set_up;
-    // Checks the run; returns why it could not be judged (empty when it was).
-    std::function<std::string(const fs::path& dir, const RunResult& r)> check;
-  };
   const Bytes old(3000, 0xEE);
   const Bytes fresh = ExpectedPaletteFile(MakeBmp({}));
   const std::string n250(246, 'n'), m250(246, 'm');
-  std::string acl_before;
-  auto untouched = [&](const fs::path& dir) {
+  auto untouched = [=](const fs::path& dir) {
     EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
   };
-  auto killed_cleanly = [&](const fs::path& dir, const RunResult& r) {
+  auto killed_cleanly = [=](const fs::path& dir, const RunResult& r) {
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     untouched(dir);
     return std::string();
   };
   // A run of a.bmp that `signal` ends once the new bytes are on disk.
-  auto killed_after_fsync = [&](const char* signal, bool tmpfile) {
-    return Case{std::string("6: ") + signal + " once the new bytes are on disk" +
-                    (tmpfile ? "" : ", without O_TMPFILE"),
-                [](const fs::path&) { return odd::NeedsStrace(); },
-                [=](const fs::path&, RunOptions& options) {
-                  options.wrapper = odd::SignalAfterFsync(signal);
-                  if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
-                  options.args = {"a.bmp"};
-                },
-                killed_cleanly};
+  auto killed_after_fsync = [=](const char* id, const char* signal, bool tmpfile) {
+    return WriteCase{id,
+                     std::string(signal) + " once the new bytes are on disk" +
+                         (tmpfile ? "" : ", without O_TMPFILE"),
+                     [](const fs::path&) { return odd::NeedsStrace(); },
+                     [=](const fs::path&, RunOptions& options) {
+                       options.wrapper = odd::SignalAfterFsync(signal);
+                       if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+                       options.args = {"a.bmp"};
+                     },
+                     killed_cleanly};
   };
 
   // Two 250-byte names, one replacing an old file: the temporary name
   // must not push either past the 255-byte limit.
-  auto long_names = [&](bool tmpfile) {
-    return Case{std::string("5: names of 250 bytes, one replacing an old file") +
-                    (tmpfile ? "" : ", without O_TMPFILE"),
-                nullptr,
-                [&, tmpfile](const fs::path& dir, RunOptions& options) {
-                  fs::remove(dir / "a.pal");
-                  fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
-                  WriteFile(dir / (n250 + ".pal"), old);
-                  WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
-                  options.args = {n250 + ".bmp", m250 + ".bmp"};
-                  if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
-                },
-                [&](const fs::path& dir, const RunResult& r) {
-                  EXPECT_EQ(r.status, 0) << r.err;
-                  EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
-                  EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
-                  EXPECT_EQ(Listing(dir).size(), 4u);
-                  return std::string();
-                }};
+  auto long_names = [=](const char* id, bool tmpfile) {
+    return WriteCase{id,
+                     std::string("names of 250 bytes, one replacing an old file") +
+                         (tmpfile ? "" : ", without O_TMPFILE"),
+                     nullptr,
+                     [=](const fs::path& dir, RunOptions& options) {
+                       fs::remove(dir / "a.pal");
+                       fs::rename(dir / "a.bmp", dir / (n250 + ".bmp"));
+                       WriteFile(dir / (n250 + ".pal"), old);
+                       WriteFile(dir / (m250 + ".bmp"), MakeBmp({}));
+                       options.args = {n250 + ".bmp", m250 + ".bmp"};
+                       if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+                     },
+                     [=](const fs::path& dir, const RunResult& r) {
+                       EXPECT_EQ(r.status, 0) << r.err;
+                       EXPECT_EQ(odd::Contents(dir / (n250 + ".pal")), fresh);
+                       EXPECT_EQ(odd::Contents(dir / (m250 + ".pal")), fresh);
+                       EXPECT_EQ(Listing(dir).size(), 4u);
+                       return std::string();
+                     }};
   };
 
-  const Case cases[] = {
-      {"1: another's link in a sticky folder, to a root-only file",
+  // A folder that takes new names but lets none go (chattr +a): a plain
+  // write of a.pal works there, so the run must too, and leave nothing
+  // it cannot take away.
+  auto append_only_folder = [=](const char* id, bool old_file, bool tmpfile) {
+    return WriteCase{
+        id,
+        std::string("an append-only folder") + (old_file ? ", a.pal writable" : ", no a.pal") +
+            (tmpfile ? "" : ", without O_TMPFILE"),
+        [](const fs::path& dir) { return odd::NeedsFlags(dir, FS_APPEND_FL, true); },
+        [=](const fs::path& dir, RunOptions& options) {
+          // The program and its library are placed beside it in the
+          // program's folder, and taken away after: not in the locked one.
+          const fs::path locked = dir / "locked";
+          fs::create_directory(locked);
+          fs::rename(dir / "a.bmp", locked / "a.bmp");
+          if (old_file) {
+            fs::rename(dir / "a.pal", locked / "a.pal");
+          } else {
+            fs::remove(dir / "a.pal");
+          }
+          ASSERT_TRUE(odd::SetFlags(locked, FS_APPEND_FL));
+          options.args = {"locked/a.bmp"};
+          if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+        },
+        [=](const fs::path& dir, const RunResult& r) {
+          EXPECT_EQ(r.err, "");
+          EXPECT_EQ(r.status, 0);
+          EXPECT_EQ(odd::Contents(dir / "locked" / "a.pal"), fresh);
+          EXPECT_EQ(Listing(dir / "locked"), (std::vector<std::string>{"a.bmp", "a.pal"}));
+          return std::string();
+        }};
+  };
+
+  // What the temporary is called wherever it has a name: after its target.
+  auto temporary_named = [=](const char* id, bool tmpfile) {
+    return WriteCase{
+        id,
+        std::string("a temporary is named after its target") +
+            (tmpfile ? "" : ", without O_TMPFILE"),
+        [](const fs::path&) { return odd::NeedsStrace(); },
+        [=](const fs::path& dir, RunOptions& options) {
+          options.wrapper = {"strace",
+                             "-o",
+                             (dir.parent_path() / (dir.filename().string() + ".trace")).string(),
+                             "-s",
+                             "300",
+                             "-e",
+                             "trace=openat,linkat,renameat,renameat2"};
+          if (!tmpfile) options.env = {{"ZELV_NO_TMPFILE", "1"}};
+          options.args = {"a.bmp"};
+        },
+        [=](const fs::path& dir, const RunResult& r) {
+          const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
+          const std::string calls = test_support::ReadText(trace);
+          fs::remove(trace);
+          EXPECT_EQ(r.status, 0) << r.err;
+          EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
+          const std::vector<std::string> hidden = odd::HiddenNames(calls);
+          EXPECT_EQ(hidden.size(), 1u) << calls;
+          for (const std::string& name : hidden) {
+            EXPECT_TRUE(odd::NamedAfter(name, "a.pal")) << name;
+          }
+          EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
+          return std::string();
+        }};
+  };
+
+  // A full file system: the old file stays as it was and nothing is left,
+  // whether it is written in place (it has a second name) or replaced.
+  auto full_file_system = [=](const char* id, bool in_place) {
+    auto listing = std::make_shared<std::vector<std::string>>();
+    return WriteCase{
+        id,
+        std::string("a full file system, the file ") + (in_place ? "written in place" : "replaced"),
+        [](const fs::path& dir) { return odd::MountSmallFileSystem(dir / "small"); },
+        [=](const fs::path& dir, RunOptions& options) {
+          const fs::path small = dir / "small";
+          WriteFile(small / "a.bmp", MakeBmp({}));
+          WriteFile(small / "a.pal", Bytes(100, 0xEE));
+          if (in_place) fs::create_hard_link(small / "a.pal", small / "b.pal");
+          odd::FillUp(small);
+          *listing = Listing(small);
+          options.args = {"small/a.bmp"};
+        },
+        [=](const fs::path& dir, const RunResult& r) {
+          EXPECT_EQ(r.err, Failed("small/a.pal", ENOSPC));
+          EXPECT_EQ(r.status, 1);
+          EXPECT_EQ(odd::Contents(dir / "small" / "a.pal"), Bytes(100, 0xEE));
+          EXPECT_EQ(Listing(dir / "small"), *listing);
+          return std::string();
+        }};
+  };
+
+  auto kill_sweep = [](const char* id, const char* name, odd::KillSweep sweep) {
+    return WriteCase(id, name, WriteCase::Runs([=] { return odd::SweepKills(sweep); }));
+  };
+
+  auto acl_before = std::make_shared<std::string>();
+  auto flags_before = std::make_shared<int>(0);
+  return {
+      {"StickyFolderLink", "another's link in a sticky folder, to a root-only file",
        [](const fs::path&) -> std::string {
          if (!SecondUser()) return "needs root and the user nobody";
          if (odd::Output("cat /proc/sys/fs/protected_symlinks") != "1\n") {
@@ -671,7 +1094,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          }
          return "";
        },
-       [&](const fs::path& dir, RunOptions& options) {
+       [=](const fs::path& dir, RunOptions& options) {
          fs::create_directory(dir / "private");
          chmod((dir / "private").c_str(), 0700);
          WriteFile(dir / "private" / "secret", old);
@@ -682,7 +1105,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          chmod(dir.c_str(), 01777);
          options.args = {"a.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          // As `echo x > a.pal` is refused.
          EXPECT_EQ(r.err, Failed("a.pal", EACCES));
          EXPECT_EQ(r.status, 1);
@@ -690,8 +1113,9 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          EXPECT_TRUE(fs::is_symlink(dir / "a.pal"));
          return std::string();
        }},
-      {"1: a link on a mount that follows none", [](const fs::path&) { return odd::NeedsRoot(); },
-       [&](const fs::path& dir, RunOptions& options) {
+      {"NosymfollowMountLink", "a link on a mount that follows none",
+       [](const fs::path&) { return odd::NeedsRoot(); },
+       [=](const fs::path& dir, RunOptions& options) {
          fs::create_directory(dir / "private");
          WriteFile(dir / "private" / "secret", old);
          fs::remove(dir / "a.pal");
@@ -699,27 +1123,27 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          options.nosymfollow = dir;
          options.args = {"a.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          if (r.status == kNoMountNamespace) return std::string("cannot mount with nosymfollow");
          EXPECT_EQ(r.err, Failed("a.pal", ELOOP));
          EXPECT_EQ(r.status, 1);
          EXPECT_EQ(odd::Contents(dir / "private" / "secret"), old);
          return std::string();
        }},
-      {"2: a file-size limit below the write, file written in place", nullptr,
-       [&](const fs::path& dir, RunOptions& options) {
+      {"FileSizeLimitInPlace", "a file-size limit below the write, file written in place", nullptr,
+       [=](const fs::path& dir, RunOptions& options) {
          WriteFile(dir / "a.pal", Bytes(2048, 0xEE));
          fs::create_hard_link(dir / "a.pal", dir / "b.pal");
          options.file_size_limit = 1024;
          options.args = {"a.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.err, Failed("a.pal", EFBIG));
          EXPECT_EQ(r.status, 1);
          EXPECT_EQ(odd::Contents(dir / "a.pal"), Bytes(2048, 0xEE));
          return std::string();
        }},
-      {"3: an ACL and an extended attribute stay",
+      {"AclAndAttributeKept", "an ACL and an extended attribute stay",
        [](const fs::path& dir) -> std::string {
          const std::string tools = odd::NeedsTools({"setfacl", "getfacl"});
          if (!tools.empty()) return tools;
@@ -731,24 +1155,24 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          fs::remove(probe);
          return ok ? "" : "needs a file system with ACLs and user attributes";
        },
-       [&](const fs::path& dir, RunOptions& options) {
+       [=](const fs::path& dir, RunOptions& options) {
          chmod((dir / "a.pal").c_str(), 0640);
          ASSERT_EQ(
              std::system(("setfacl -m u:65534:rw '" + (dir / "a.pal").string() + "'").c_str()), 0);
          ASSERT_EQ(setxattr((dir / "a.pal").c_str(), "user.note", "kept", 4, 0), 0);
-         acl_before = odd::Acl(dir / "a.pal");
-         ASSERT_NE(acl_before.find("mask::rw-"), std::string::npos) << acl_before;
+         *acl_before = odd::Acl(dir / "a.pal");
+         ASSERT_NE(acl_before->find("mask::rw-"), std::string::npos) << *acl_before;
          options.args = {"a.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
          // The group's entry stays r--: no mask copied into the group bits.
-         EXPECT_EQ(odd::Acl(dir / "a.pal"), acl_before);
+         EXPECT_EQ(odd::Acl(dir / "a.pal"), *acl_before);
          EXPECT_EQ(odd::Note(dir / "a.pal"), "kept");
          return std::string();
        }},
-      {"4: a new file gets what the folder's default ACL gives a plain create",
+      {"FolderDefaultAcl", "a new file gets what the folder's default ACL gives a plain create",
        [](const fs::path& dir) -> std::string {
          const std::string tools = odd::NeedsTools({"setfacl", "getfacl"});
          if (!tools.empty()) return tools;
@@ -756,12 +1180,12 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
                     ? ""
                     : "needs a file system with ACLs";
        },
-       [&](const fs::path& dir, RunOptions& options) {
+       [=](const fs::path& dir, RunOptions& options) {
          fs::remove(dir / "a.pal");
          ASSERT_EQ(std::system(("setfacl -d -m u:65534:rw '" + dir.string() + "'").c_str()), 0);
          options.args = {"a.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
          const int plain = open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -777,28 +1201,28 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          EXPECT_EQ(made.st_mode, plain_stat.st_mode);
          return std::string();
        }},
-      long_names(true),
-      long_names(false),
-      killed_after_fsync("SIGTERM", true),
-      killed_after_fsync("SIGTERM", false),
-      killed_after_fsync("SIGINT", false),
-      {"6: SIGTERM in the dialog's run, without O_TMPFILE",
+      long_names("LongNames", true),
+      long_names("LongNamesWithoutTmpfile", false),
+      killed_after_fsync("SigtermAfterFsync", "SIGTERM", true),
+      killed_after_fsync("SigtermAfterFsyncWithoutTmpfile", "SIGTERM", false),
+      killed_after_fsync("SigintAfterFsyncWithoutTmpfile", "SIGINT", false),
+      {"SigtermInTheDialogsRunWithoutTmpfile", "SIGTERM in the dialog's run, without O_TMPFILE",
        [](const fs::path&) { return odd::NeedsStrace(); },
-       [&](const fs::path&, RunOptions& options) {
+       [=](const fs::path&, RunOptions& options) {
          // The platform's own handler then ends the run: no message box.
          options.wrapper = odd::SignalAfterFsync("SIGTERM");
          options.env = {{"ZELV_NO_TMPFILE", "1"}};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          EXPECT_EQ(r.status, 1);
          EXPECT_EQ(r.out, "");
          EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
          EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
          return std::string();
        }},
-      {"7: 200 names and a pattern read the folder once",
+      {"TwoHundredNamesReadTheFolderOnce", "200 names and a pattern read the folder once",
        [](const fs::path&) { return odd::NeedsStrace(); },
-       [&](const fs::path& dir, RunOptions& options) {
+       [=](const fs::path& dir, RunOptions& options) {
          fs::remove(dir / "a.pal");
          options.args.push_back("a.bmp");
          for (int i = 0; i < 200; ++i) {
@@ -811,7 +1235,7 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
                             (dir.parent_path() / (dir.filename().string() + ".trace")).string(),
                             "-e", "trace=getdents64"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
          const std::string calls = test_support::ReadText(trace);
          fs::remove(trace);
@@ -824,14 +1248,14 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          EXPECT_LE(std::count(calls.begin(), calls.end(), '\n'), 4) << calls;
          return std::string();
        }},
-      {"8: invalid UTF-8 in a name is escaped, valid UTF-8 is not", nullptr,
-       [&](const fs::path&, RunOptions& options) {
+      {"InvalidUtf8Escaped", "invalid UTF-8 in a name is escaped, valid UTF-8 is not", nullptr,
+       [=](const fs::path&, RunOptions& options) {
          options.args = {
              "a\x9b"
              "6n.bmp",
              "\xe6\x97.bmp", "\xed\xa0\x80.bmp", "日本\xc3\xa9.bmp"};
        },
-       [&](const fs::path& dir, const RunResult& r) {
+       [=](const fs::path& dir, const RunResult& r) {
          auto missing = [](const std::string& name) {
            return "swatchgen: ファイル名 " + name + " のファイルが存在しません\n";
          };
@@ -841,37 +1265,105 @@ TEST(SwatchgenRun, WritesNoMoreThanAPlainWriteCould) {
          untouched(dir);
          return std::string();
        }},
+      append_only_folder("AppendOnlyFolder", true, true),
+      append_only_folder("AppendOnlyFolderWithoutTmpfile", true, false),
+      append_only_folder("AppendOnlyFolderNewFileWithoutTmpfile", false, false),
+      {"BindMountedTarget", "a file bound over a.pal (mount --bind other.pal a.pal)",
+       [](const fs::path&) { return odd::NeedsRoot(); },
+       [=](const fs::path& dir, RunOptions& options) {
+         WriteFile(dir / "other.pal", old);
+         options.binds = {{dir / "other.pal", dir / "a.pal"}};
+         options.args = {"a.bmp"};
+       },
+       [=](const fs::path& dir, const RunResult& r) {
+         if (r.status == kNoMountNamespace) return std::string("cannot bind-mount here");
+         EXPECT_EQ(r.err, "");
+         EXPECT_EQ(r.status, 0);
+         // A plain write goes to the file bound there.
+         EXPECT_EQ(odd::Contents(dir / "other.pal"), fresh);
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), old);
+         EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal", "other.pal"}));
+         return std::string();
+       }},
+      {"InodeFlagsKept", "inode flags +d +A +S stay, as a plain write keeps them",
+       [](const fs::path& dir) {
+         return odd::NeedsFlags(dir, FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL, false);
+       },
+       [=](const fs::path& dir, RunOptions& options) {
+         ASSERT_TRUE(odd::SetFlags(dir / "a.pal", FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL));
+         *flags_before = odd::Flags(dir / "a.pal").value_or(-1);
+         options.args = {"a.bmp"};
+       },
+       [=](const fs::path& dir, const RunResult& r) {
+         EXPECT_EQ(r.err, "");
+         EXPECT_EQ(r.status, 0);
+         EXPECT_EQ(odd::Contents(dir / "a.pal"), fresh);
+         EXPECT_EQ(odd::Flags(dir / "a.pal"), *flags_before);
+         EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.bmp", "a.pal"}));
+         return std::string();
+       }},
+      kill_sweep("KilledAtEachStepInPlace",
+                 "SIGKILL before each step of a write in place (4000 bytes, an attribute)",
+                 {true, true, true}),
+      kill_sweep("KilledAtEachStepReplaced", "SIGKILL before each step of a replacement",
+                 {true, false, true}),
+      kill_sweep("KilledAtEachStepReplacedWithoutTmpfile",
+                 "SIGKILL before each step of a replacement, without O_TMPFILE",
+                 {true, false, false}),
+      kill_sweep("KilledAtEachStepNewFile", "SIGKILL before each step of a new file",
+                 {false, false, true}),
+      kill_sweep("KilledAtEachStepNewFileWithoutTmpfile",
+                 "SIGKILL before each step of a new file, without O_TMPFILE",
+                 {false, false, false}),
+      kill_sweep("TerminatedAtEachStepInPlace",
+                 "SIGTERM before each step of a write in place (4000 bytes, an attribute)",
+                 {true, true, true, "SIGTERM"}),
+      kill_sweep("TerminatedAtEachStepReplaced", "SIGTERM before each step of a replacement",
+                 {true, false, true, "SIGTERM"}),
+      kill_sweep("TerminatedAtEachStepReplacedWithoutTmpfile",
+                 "SIGTERM before each step of a replacement, without O_TMPFILE",
+                 {true, false, false, "SIGTERM"}),
+      full_file_system("FullFileSystemInPlace", true),
+      full_file_system("FullFileSystemReplaced", false),
+      temporary_named("TemporaryNamedAfterItsTarget", true),
+      temporary_named("TemporaryNamedAfterItsTargetWithoutTmpfile", false),
   };
-
-  std::vector<std::string> skipped;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFile(dir.path() / "a.bmp", MakeBmp({}));
-    WriteFile(dir.path() / "a.pal", old);
-    const std::string missing = c.needs ? c.needs(dir.path()) : "";
-    if (!missing.empty()) {
-      skipped.push_back(std::string(c.name) + " (" + missing + ")");
-      continue;
-    }
-    RunOptions options;
-    options.cwd = dir.path();
-    c.set_up(dir.path(), options);
-    if (!options.wrapper.empty()) {
-      // LeakSanitizer cannot work under ptrace (a sanitized build).
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      options.env.push_back(
-          {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
-    }
-    const RunResult r = RunSwatchgen(dir.path(), options.args.empty() ? "a.bmp\n" : "", options);
-    const std::string unjudged = c.check(dir.path(), r);
-    if (!unjudged.empty()) skipped.push_back(std::string(c.name) + " (" + unjudged + ")");
-  }
-  if (!skipped.empty()) {
-    std::string list;
-    for (const std::string& s : skipped) list += "\n  " + s;
-    GTEST_SKIP() << skipped.size() << " cases could not run here:" << list;
-  }
 }
+
+class WritesNoMoreThanAPlainWriteCould : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WritesNoMoreThanAPlainWriteCould, Row) {
+  const WriteCase& c = GetParam();
+  if (c.runs) {
+    const std::string unjudged = c.runs();
+    if (!unjudged.empty()) GTEST_SKIP() << unjudged;
+    return;
+  }
+  TempDir dir;
+  const odd::TidyAtEnd tidy(dir.path());
+  WriteFile(dir.path() / "a.bmp", MakeBmp({}));
+  WriteFile(dir.path() / "a.pal", Bytes(3000, 0xEE));
+  const std::string missing = c.needs ? c.needs(dir.path()) : "";
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  RunOptions options;
+  options.cwd = dir.path();
+  c.set_up(dir.path(), options);
+  if (HasFatalFailure()) return;
+  if (!options.wrapper.empty()) {
+    // LeakSanitizer cannot work under ptrace (a sanitized build).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back(
+        {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+  }
+  const RunResult r = RunSwatchgen(dir.path(), options.args.empty() ? "a.bmp\n" : "", options);
+  const std::string unjudged = c.check(dir.path(), r);
+  if (!unjudged.empty()) GTEST_SKIP() << unjudged;
+}
+
+INSTANTIATE_TEST_SUITE_P(SwatchgenRun, WritesNoMoreThanAPlainWriteCould,
+                         ::testing::ValuesIn(PlainWriteCases()),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) {
+                           return info.param.id;
+                         });
 
 }  // namespace
