@@ -82,9 +82,10 @@ bool Present(Library& lib, bool fresh) {
   BuildPaletteXrgb(lib);
   lib.palette_pending = false;
   ++lib.present_count;
+  const bool to_window = lib.view && lib.show_window;
   pf::FrameTarget target;
   const pf::FrameStart start =
-      lib.view && lib.show_window ? pf::BeginFrame(lib.view, &target) : pf::FrameStart::kKept;
+      to_window ? pf::BeginFrame(lib.view, &target) : pf::FrameStart::kKept;
   if (start == pf::FrameStart::kLent) {
     const Surface& back = *lib.surfaces[0];
     if (fresh) {
@@ -95,8 +96,9 @@ bool Present(Library& lib, bool fresh) {
   } else if (fresh) {
     KeepBackBuffer(lib);
   }
-  if (start != pf::FrameStart::kFailed && lib.view && lib.show_window) pf::EndFrame(lib.view);
-  return start != pf::FrameStart::kFailed;
+  if (start == pf::FrameStart::kFailed) return false;
+  if (to_window) pf::EndFrame(lib.view);
+  return true;
 }
 
 // Before each of the window system's turns: a palette change that no
