@@ -352,11 +352,14 @@ class FrameView : public QWidget {
 
   // Begins a paint of the backing store over the picture and lends its
   // image, as Qt's own repaint would; false (no paint begun) where the
-  // image does not take the picture straight, or a widget lies over it.
+  // image does not take the picture straight, a widget lies over it, or
+  // Qt's repaint would wait (a minimised or unexposed window).
   bool LendBackingStore(FrameTarget* target) {
     QBackingStore* store = backingStore();
+    const QWindow* native = window()->windowHandle();
+    if (!store || !native || !native->isExposed() || window()->isMinimized()) return false;
     const QRect shown = Target();
-    if (!store || shown.isEmpty() || devicePixelRatioF() != 1.0 || Covered(shown)) return false;
+    if (shown.isEmpty() || devicePixelRatioF() != 1.0 || Covered(shown)) return false;
     const QRect at(mapTo(window(), shown.topLeft()), shown.size());
     store->beginPaint(at);
     std::ptrdiff_t pitch = 0;
