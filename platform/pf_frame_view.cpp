@@ -222,17 +222,12 @@ class FrameView : public QWidget {
   }
 
   // The output window was exposed and kept no image of the picture's size:
-  // the library makes the picture again.
+  // the library makes the kept picture again, as a frame of its own.
   void RepaintOutput() {
-    if (!picture_) return;
-    int scale = 0;
-    const X11Output::Placement at = Placement(&scale);
-    if (at.width <= 0 || at.height <= 0) return;
-    std::ptrdiff_t pitch = 0;
-    uint32_t* pixels = picture_->output()->Begin(at.width, at.height, &pitch);
-    if (!pixels) return;
-    repaint_(context_, FrameTarget{pixels, pitch, scale, at.width, at.height});
-    picture_->output()->Put(at);
+    FrameTarget target;
+    if (!picture_ || Begin(&target) != FrameStart::kLent) return;
+    repaint_(context_, target);
+    End();
   }
 
   QRect Target() const { return PictureRect(size(), frame_, Mode(), WindowScale()); }
