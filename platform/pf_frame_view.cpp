@@ -104,14 +104,14 @@ struct Attachment {
 class FrameView : public QWidget {
  public:
   FrameView(QWidget* client, Attachment* attachment, PresentMode mode, QSize frame,
-            FrameWriter write, void* context)
+            FrameRepainter repaint, void* context)
       : QWidget(client),
         attachment_(attachment),
         mode_(mode),
         client_(client),
         top_(client->window()),
         frame_(frame),
-        write_(write),
+        repaint_(repaint),
         context_(context),
         host_(detail::IsHostWindow(client)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -170,26 +170,64 @@ class FrameView : public QWidget {
     }
   }
 
-  // Has the library write a picture into the image that goes to the screen
-  // and shows it; false when nothing could be shown.
-  bool Present() {
-    const QRect target = Target();
+  // Lends the image the frame goes into (BeginFrame): on X11 one of the
+  // output's images; elsewhere the backing store's image itself, where the
+  // picture can go there at one device pixel per pixel.
+  FrameStart Begin(FrameTarget* target) {
+    ending_ = Ending::kNone;
     if (picture_) {
-      X11Output* out = picture_->output();
       int scale = 0;
       const X11Output::Placement at = Placement(&scale);
-      if (at.width <= 0 || at.height <= 0) return true;  // nothing of the picture fits
+      if (at.width <= 0 || at.height <= 0) return FrameStart::kKept;  // nothing of it fits
       std::ptrdiff_t pitch = 0;
-      uint32_t* pixels = out->Begin(at.width, at.height, &pitch);
-      if (!pixels) return false;
-      write_(context_, FrameTarget{pixels, pitch, scale, at.width, at.height});
-      out->Put(at);
-      return true;
+      uint32_t* pixels = picture_->output()->Begin(at.width, at.height, &pitch);
+      if (!pixels) return FrameStart::kFailed;
+      *target = FrameTarget{pixels, pitch, scale, at.width, at.height};
+      put_at_ = at;
+      ending_ = Ending::kPut;
+      return FrameStart::kLent;
     }
-    // The synchronous repaint lends the backing store's image to
-    // PaintPicture. A hidden view paints the kept picture when shown.
-    if (isVisible()) repaint(target);
-    return true;
+    // A hidden view paints the kept picture when shown.
+    if (!isVisible()) return FrameStart::kKept;
+    if (LendBackingStore(target)) {
+      ending_ = Ending::kFlush;
+      return FrameStart::kLent;
+    }
+    ending_ = Ending::kRepaint;
+    return FrameStart::kKept;
+  }
+
+  // Shows what Begin started (EndFrame).
+  void End() {
+    const Ending ending = ending_;
+    ending_ = Ending::kNone;
+    switch (ending) {
+      case Ending::kPut:
+        if (picture_) picture_->output()->Put(put_at_);
+        break;
+      case Ending::kFlush:
+        if (QBackingStore* store = backingStore()) {
+          store->endPaint();
+          store->flush(painted_);
+        }
+        break;
+      case Ending::kRepaint:
+        // The synchronous repaint lends the backing store's image to
+        // PaintPicture, which has the library repaint the kept frame.
+        if (isVisible()) repaint(Target());
+        break;
+      case Ending::kNone:
+        break;
+    }
+  }
+
+  // The output window was exposed and kept no image of the picture's size:
+  // the library makes the kept picture again, as a frame of its own.
+  void RepaintOutput() {
+    FrameTarget target;
+    if (!picture_ || Begin(&target) != FrameStart::kLent) return;
+    repaint_(context_, target);
+    End();
   }
 
   QRect Target() const { return PictureRect(size(), frame_, Mode(), WindowScale()); }
@@ -291,11 +329,71 @@ class FrameView : public QWidget {
     picture_->show();
   }
 
-  // Writes the picture straight into the backing store's image when this
-  // paint goes there at one device pixel per pixel; otherwise (a grab, a
-  // scaled screen) through an image of the frame's size. Qt paints a widget
-  // into its window's backing store by redirecting it there, at no offset;
-  // a grab redirects it elsewhere.
+  // The backing store's image where the picture can go straight into it
+  // at one device pixel per pixel (not on a scaled screen), `at` in the
+  // top-level window's pixels; null otherwise.
+  static uint32_t* StoreRect(QPaintDevice* device, const QRect& at, std::ptrdiff_t* pitch) {
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (image->devicePixelRatio() != 1.0 || !image->rect().contains(at) ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied)) {
+      return nullptr;
+    }
+    *pitch = image->bytesPerLine() / 4;
+    return reinterpret_cast<uint32_t*>(image->scanLine(at.y())) + at.x();
+  }
+
+  // Begins a paint of the backing store over the picture and lends its
+  // image, as Qt's own repaint would; false (no paint begun) where the
+  // image does not take the picture straight, a widget lies over it, or
+  // Qt's repaint would wait (a minimised or unexposed window).
+  bool LendBackingStore(FrameTarget* target) {
+    QBackingStore* store = backingStore();
+    const QWindow* native = window()->windowHandle();
+    if (!store || !native || !native->isExposed() || window()->isMinimized()) return false;
+    const QRect shown = Target();
+    if (shown.isEmpty() || devicePixelRatioF() != 1.0 || Covered(shown)) return false;
+    const QRect at(mapTo(window(), shown.topLeft()), shown.size());
+    store->beginPaint(at);
+    std::ptrdiff_t pitch = 0;
+    uint32_t* pixels = StoreRect(store->paintDevice(), at, &pitch);
+    if (!pixels) {
+      store->endPaint();
+      return false;
+    }
+    *target = FrameTarget{pixels, pitch, Scale(), shown.width(), shown.height()};
+    painted_ = QRegion(at);
+    return true;
+  }
+
+  // Whether a widget shown over the view overlaps `shown` (the view's own
+  // pixels): a paint of ours would cover it, Qt's own repaint would not.
+  bool Covered(const QRect& shown) const {
+    const QWidget* parent = parentWidget();
+    if (!parent) return false;
+    const QRect in_parent = shown.translated(pos());
+    bool above = false;
+    for (const QObject* child : parent->children()) {
+      if (child == this) {
+        above = true;
+        continue;
+      }
+      const auto* widget = qobject_cast<const QWidget*>(child);
+      if (above && widget && widget->isVisible() && !widget->isWindow() &&
+          widget->geometry().intersects(in_parent)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Writes the picture again straight into the backing store's image when
+  // this paint goes there at one device pixel per pixel; otherwise (a grab,
+  // a scaled screen) through an image of the frame's size. Qt paints a
+  // widget into its window's backing store by redirecting it there, at no
+  // offset; a grab redirects it elsewhere.
   void PaintPicture(const QRect& target) {
     QBackingStore* store = backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -303,22 +401,16 @@ class FrameView : public QWidget {
     QPoint offset;
     const QPaintDevice* redirect = redirected(&offset);
     const bool to_store = !redirect || (redirect == device && offset.isNull());
-    if (to_store && device && device->devType() == QInternal::Image) {
-      auto* image = static_cast<QImage*>(device);
-      const QImage::Format format = image->format();
-      if (image->devicePixelRatio() == 1.0 && image->rect().contains(QRect(at, target.size())) &&
-          (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-           format == QImage::Format_ARGB32_Premultiplied)) {
-        auto* pixels = reinterpret_cast<uint32_t*>(image->scanLine(at.y())) + at.x();
-        write_(context_, FrameTarget{pixels, image->bytesPerLine() / 4, Scale(), target.width(),
-                                     target.height()});
-        return;
-      }
+    std::ptrdiff_t pitch = 0;
+    if (uint32_t* pixels =
+            to_store ? StoreRect(device, QRect(at, target.size()), &pitch) : nullptr) {
+      repaint_(context_, FrameTarget{pixels, pitch, Scale(), target.width(), target.height()});
+      return;
     }
     QImage picture(frame_, QImage::Format_RGB32);
     if (picture.isNull()) return;
-    write_(context_, FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()),
-                                 picture.bytesPerLine() / 4, 1, frame_.width(), frame_.height()});
+    repaint_(context_, FrameTarget{reinterpret_cast<uint32_t*>(picture.bits()),
+                                   picture.bytesPerLine() / 4, 1, frame_.width(), frame_.height()});
     QPainter painter(this);
     // Whole factors keep every pixel square; the default scaling is nearest.
     painter.drawImage(target, picture);
@@ -394,9 +486,14 @@ class FrameView : public QWidget {
   QPointer<QWidget> client_;
   QPointer<QWidget> top_;
   QSize frame_;
-  FrameWriter write_;
+  FrameRepainter repaint_;
   void* context_;
-  bool host_;  // top_ is a host window, which keeps its own size and mode
+  // What End does for the frame Begin started.
+  enum class Ending { kNone, kPut, kFlush, kRepaint };
+  Ending ending_ = Ending::kNone;
+  X11Output::Placement put_at_;  // kPut: where the lent image goes
+  QRegion painted_;              // kFlush: the backing store's painted part
+  bool host_;                    // top_ is a host window, which keeps its own size and mode
   bool saved_host_full_screen_ = false;
   OutputWindow* picture_ = nullptr;  // on X11 only; a child, deleted with the view
   bool away_ = false;
@@ -422,7 +519,7 @@ OutputWindow::OutputWindow(QWidget* parent, FrameView* view) : QWidget(parent), 
 void OutputWindow::paintEvent(QPaintEvent*) {
   // Exposed: the last image if it still fits, else a picture made anew.
   int scale = 0;
-  if (output_ && !output_->PutAgain(view_->Placement(&scale))) view_->Present();
+  if (output_ && !output_->PutAgain(view_->Placement(&scale))) view_->RepaintOutput();
 }
 
 HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {
@@ -451,11 +548,11 @@ bool PicturePoint(QWidget* client, QPointF pos, QPoint* out) {
 
 }  // namespace detail
 
-Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
-                       void* context) {
+Handle AttachFrameView(Handle window, PresentMode mode, int width, int height,
+                       FrameRepainter repaint, void* context) {
   if (mode != PresentMode::kWindow && mode != PresentMode::kFullScreen) return 0;
   if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
-  if (!write) return 0;
+  if (!repaint) return 0;
   QWidget* client = FormClientWidget(window);
   if (!client) return 0;
   auto owned = std::make_unique<Attachment>();
@@ -464,13 +561,19 @@ Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, F
   if (!handle) return 0;
   const QSize frame(width, height);
   // A host window tells its own factor as it goes (HostWindowLayout).
-  attachment->view = new FrameView(client, attachment, mode, frame, write, context);
+  attachment->view = new FrameView(client, attachment, mode, frame, repaint, context);
   return handle;
 }
 
-bool PresentFrame(Handle view) {
+FrameStart BeginFrame(Handle view, FrameTarget* target) {
   Attachment* a = Find(view);
-  return a && a->view && a->view->Present();
+  if (!a || !a->view) return FrameStart::kFailed;
+  return a->view->Begin(target);
+}
+
+void EndFrame(Handle view) {
+  Attachment* a = Find(view);
+  if (a && a->view) a->view->End();
 }
 
 uint32_t FrameViewLossCount(Handle view) {

@@ -451,8 +451,8 @@ void RunEventsUntil(QDeadlineTimer deadline, bool until_event) {
   wake.setSingleShot(true);
   while (!(until_event && !State().queue.empty()) && !deadline.hasExpired()) {
     if (!deadline.isForever()) wake.start(std::max<int>(0, deadline.remainingTime()));
-    // A palette change waiting for the next turn runs before the wait
-    // (CallBeforeNextTurn hooks the loop's aboutToBlock).
+    // A palette change waiting for the next turn is shown before the wait
+    // (CallBeforeEachTurn hooks the loop's aboutToBlock).
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     PumpHostEvents();
   }
@@ -706,10 +706,6 @@ int HostFullScreen(Handle window) {
 
 bool HostQuitRequested() {
   return State().quit;
-}
-
-bool HostWindowsOpen() {
-  return !Windows().empty();
 }
 
 }  // namespace pf

@@ -1,6 +1,6 @@
 // Forms on Qt widgets: the top-level window, its load/unload/key-down events,
 // the handle registry, the yield (DoEvents), the event loop (Run) and the
-// call it makes before the window system's next turn (CallBeforeNextTurn).
+// call it makes before each of the window system's turns (CallBeforeEachTurn).
 // Called by the programs' window classes and main(); the graphics library
 // reaches windows through FormClientWidget.
 // SPDX-License-Identifier: Zlib
@@ -400,37 +400,33 @@ bool IsWindowHandle(Handle window) {
 
 namespace {
 
-// The one call waiting for the window system's next turn.
-struct NextTurn {
+// The call made before each of the window system's turns.
+struct EachTurn {
   void (*fn)(void*) = nullptr;
   void* context = nullptr;
   bool hooked = false;  // the event loop calls RunBeforeTurn before it waits
 };
 
-NextTurn& Waiting() {
-  static NextTurn waiting;
-  return waiting;
+EachTurn& Standing() {
+  static EachTurn standing;
+  return standing;
 }
 
-// Runs the call that CallBeforeNextTurn left waiting, if any.
 void RunBeforeTurn() {
-  NextTurn& waiting = Waiting();
-  void (*fn)(void*) = waiting.fn;
-  if (!fn) return;
-  waiting.fn = nullptr;
-  fn(waiting.context);
+  const EachTurn& standing = Standing();
+  if (standing.fn) standing.fn(standing.context);
 }
 
 }  // namespace
 
-void CallBeforeNextTurn(void (*fn)(void*), void* context) {
-  NextTurn& waiting = Waiting();
-  waiting.fn = fn;
-  waiting.context = context;
-  if (waiting.hooked || !fn) return;
+void CallBeforeEachTurn(void (*fn)(void*), void* context) {
+  EachTurn& standing = Standing();
+  standing.fn = fn;
+  standing.context = context;
+  if (standing.hooked || !fn) return;
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunBeforeTurn);
-    waiting.hooked = true;
+    standing.hooked = true;
   }
 }
 

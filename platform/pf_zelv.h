@@ -22,7 +22,8 @@ enum class PresentMode { kWindow = 1, kFullScreen = 2 };
 // frame pixel is `scale` x `scale` pixels large (width and height `scale`
 // times the frame's); on a screen scaled by a fraction the rectangle is no
 // whole multiple of the frame (`scale` 0), and frame pixels become blocks
-// of 1 or more whole pixels. The memory is the frame view's; it is lent for one write.
+// of 1 or more whole pixels. The memory is the frame view's, lent for one
+// write.
 struct FrameTarget {
   uint32_t* pixels = nullptr;
   std::ptrdiff_t pitch = 0;
@@ -30,10 +31,10 @@ struct FrameTarget {
   int width = 0;
   int height = 0;
 };
-// Fills `target` with the picture to show; called by PresentFrame, and by
-// the frame view whenever the window needs the picture again and kept none
-// (a repaint of a backing store, a grab).
-using FrameWriter = void (*)(void* context, const FrameTarget& target);
+// Fills `target` with the picture last shown: called by the frame view
+// only when the window needs the picture again and kept none (an exposure,
+// a repaint of a backing store, a grab), never for a new frame.
+using FrameRepainter = void (*)(void* context, const FrameTarget& target);
 
 // Attaches a frame view of width x height pixels to `window`. Full screen
 // covers the window's screen and scales by the largest whole factor that
@@ -43,17 +44,26 @@ using FrameWriter = void (*)(void* context, const FrameTarget& target);
 // by the largest whole factor that keeps the window within three quarters
 // of the screen's room, but at least as far as 640 wide or 480 high where
 // that fits on the screen (a 320 x 240 picture shows at 640 x 480 or more).
-// `write(context, ...)` makes the pictures. Returns a frame view handle, 0
-// on failure.
-Handle AttachFrameView(Handle window, PresentMode mode, int width, int height, FrameWriter write,
-                       void* context);
-// Lends the frame view's image to the writer and shows the result; false (the
-// writer not called) when the window is gone.
-bool PresentFrame(Handle view);
-// Runs fn(context) once before the window system's next turn: at the start
-// of the next yield (DoEvents), or before the event loop waits. A later call
-// replaces an earlier one not yet run; fn null cancels. One slot per process.
-void CallBeforeNextTurn(void (*fn)(void*), void* context);
+// `repaint(context, ...)` makes the picture again for repaints. Returns a
+// frame view handle, 0 on failure.
+Handle AttachFrameView(Handle window, PresentMode mode, int width, int height,
+                       FrameRepainter repaint, void* context);
+// What BeginFrame lent.
+enum class FrameStart {
+  kLent,   // `target` is the image the frame goes into; EndFrame shows it
+  kKept,   // no image now (hidden, nothing of the picture fits, or an image
+           // the picture cannot go straight into): the caller keeps the
+           // frame, and EndFrame has the view repaint it where it shows
+  kFailed  // the window is gone or cannot show the picture: no EndFrame
+};
+// Starts a frame: lends the image that goes to the screen.
+FrameStart BeginFrame(Handle view, FrameTarget* target);
+// Shows the frame BeginFrame started.
+void EndFrame(Handle view);
+// Runs fn(context) before every turn of the window system: at the start of
+// each yield (DoEvents), and whenever the event loop is about to wait. A
+// later call replaces the earlier one; fn null stops it. One per process.
+void CallBeforeEachTurn(void (*fn)(void*), void* context);
 // Counts how often the frame view was lost and regained (window hidden or
 // minimised and shown again, screen changed). Starts at 0.
 uint32_t FrameViewLossCount(Handle view);
@@ -123,7 +133,6 @@ bool SetHostFullScreen(Handle window, bool on);
 int HostFullScreen(Handle window);
 // The picture size the window was made for; false when it is not one.
 bool HostWindowPicture(Handle window, int* width, int* height);
-bool HostWindowsOpen();
 // Runs the window system's pending events: keys into the queue and the
 // key state. Nothing off the window system's thread.
 void PumpHostEvents();

@@ -22,9 +22,9 @@
 // ZVLoadBitmap reads too, at most 1 GiB of pixels for all of them together.
 // A picture's own palette becomes the palette in force with
 // ZVUseBitmapPalette, after which its indices stay as they are;
-// ZVSaveSurface writes a surface as BMP or PNG. Making a surface that
-// exists replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the width
-// (ZVGetSurfacePtr tells both).
+// ZVSaveSurface writes a surface as BMP or PNG. Making a surface that exists
+// replaces it. Rows lie `pitch` bytes apart, and the pitch may exceed the
+// width (ZVGetSurfacePtr tells both).
 //
 // THE PALETTE AND COLOUR VALUES
 // All surfaces share the palette in force: 256 entries of red, green, blue
@@ -77,20 +77,20 @@
 // library in it (ZVCreateWindow and ZVInit, in two steps); ZVEnd closes it.
 // The picture is scaled up by a whole factor, in a window and at full
 // screen, where it is centred on black. ZVSetWindowScale chooses the
-// window's factor (or the largest that fits), ZVSetWindowResizable lets
-// the player size and maximise it (the picture then takes the largest
-// whole factor of the window, centred on black), and ZVSetFullScreen
-// switches between window and full screen while the program runs, as
-// Alt+Enter does for the player unless ZVSetAltEnter(0) turns it off.
+// window's factor (or the largest that fits), ZVSetWindowResizable lets the
+// player size and maximise it (the picture then takes the largest whole
+// factor of the window, centred on black), and ZVSetFullScreen switches
+// between window and full screen while the program runs, as Alt+Enter does
+// for the player unless ZVSetAltEnter(0) turns it off.
 // ZVInit with window 0 gives a headless library: everything works and
 // nothing is shown, for tests and tools. The window's events run in
 // ZVUpdate, ZVPollEvent, ZVWaitEvent and ZVDelay: keys come as ZVEvent
 // records (ZVEvent(3)) with ZV_KEY_* codes (zelv_keys(3)), the mouse as
 // motion, ZV_BUTTON_* buttons and wheel events with the pointer's place in
-// pixels of the picture, whatever the window's scale; ZVKeyDown tells whether a key is down,
-// ZVGetMouseState where the pointer is and which buttons are down
-// (ZVShowCursor hides the pointer), and ZVQuitRequested whether the window's
-// Close (or SIGTERM) asked the program to end, so that
+// pixels of the picture, whatever the window's scale; ZVKeyDown tells
+// whether a key is down, ZVGetMouseState where the pointer is and which
+// buttons are down (ZVShowCursor hides the pointer), and ZVQuitRequested
+// whether the window's Close (or SIGTERM) asked the program to end, so that
 //     ZVSetFrameRate(60);
 //     while (!ZVQuitRequested() && !ZVKeyDown(ZV_KEY_ESCAPE)) {
 //       draw();
@@ -209,23 +209,24 @@
 // ZELV_DEBUG=1 lets the messages of the window system under the library
 // (Qt's warnings, such as "QStandardPaths: XDG_RUNTIME_DIR not set") reach
 // stderr. Without it the library prints nothing on stdout or stderr: where
-// such a warning explains a failure of the window, ZVGetError gives it
-// with the failure's detail.
+// such a warning explains a failure of the window, ZVGetError gives it with
+// the failure's detail.
 // ZELV_WINDOWED=1 turns full screen (ZVInit's mode 2) into a window.
 // ZELV_CPU=plain, sse2, avx2, avx512 or vbmi caps the level of the pixel
-// loops (blits, effect blits, the present's conversion), which is
-// otherwise the highest that the CPU runs: plain runs the plain loops, one
-// pixel at a time; sse2 the 16-byte vectors of every x86-64; avx2 adds
-// AVX2; avx512 AVX-512 BW, VL and F; vbmi AVX-512 VBMI. A level above what
-// the CPU has means the best it has; a value that names none is ignored
-// (told on standard error under ZELV_DEBUG=1). The pixels are the same at every level.
-// ZELV_PLAIN_PIXELS=1 means plain, whatever ZELV_CPU says; for bug
-// reports. ZELV_PRESENT_STORES=plain or stream makes the present write the
-// image with plain stores, or with streaming stores past the caches;
-// otherwise the library times both over the first frames of each picture
-// size and scale and keeps the faster (another value is ignored, told on
-// standard error under ZELV_DEBUG=1). ZELV_NO_SHM=1 keeps the X11 output off shared
-// memory, as with a remote X server.
+// loops (blits, effect blits, the present's conversion), which is otherwise
+// the highest that the CPU runs: plain runs the plain loops, one pixel at a
+// time; sse2 the 16-byte vectors of every x86-64; avx2 adds AVX2; avx512
+// AVX-512 BW, VL and F; vbmi AVX-512 VBMI. A level above what the CPU has
+// means the best it has; a value that names none is ignored (told on
+// standard error under ZELV_DEBUG=1). The pixels are the same at every
+// level.
+// ZELV_PLAIN_PIXELS=1 means plain, whatever ZELV_CPU says; for bug reports.
+// ZELV_PRESENT_STORES=plain or stream makes the present write the image with
+// plain stores, or with streaming stores past the caches; otherwise the
+// library times both over the first frames of each picture size and scale
+// and keeps the faster (another value is ignored, told on standard error
+// under ZELV_DEBUG=1). ZELV_NO_SHM=1 keeps the X11 output off shared memory,
+// as with a remote X server.
 //
 // EXAMPLES
 // Installed with the library's development files, in
@@ -708,9 +709,9 @@ ZV_EXPORT int32_t ZVColorMatch(int32_t rgb);
 
 // Gives a surface a colour key: the index its keyed copies skip.
 //
-// Sets the key of surface `surface`: `key` 0 to 255 is that index; -1 is the matched colour of the
-// last ZVColorMatch (index 0 before one), taken at the time of the call. A surface has no key until
-// one is set.
+// Sets the key of surface `surface`: `key` 0 to 255 is that index; -1 is the
+// matched colour of the last ZVColorMatch (index 0 before one), taken at the
+// time of the call. A surface has no key until one is set.
 //
 // Returns: 0, or ZV_ERR_NOT_INITIALISED, ZV_ERR_BAD_SURFACE,
 // ZV_ERR_BAD_ARGUMENT for a key outside -1 to 255 (a colour value such as

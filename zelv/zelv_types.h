@@ -1,5 +1,6 @@
-// Types and constants of the graphics library's routines (zelv_routines.inc), shared by
-// libzelv.so, its public header zelv_api.h, the binding and the programs.
+// Types and constants of the graphics library's routines
+// (zelv_routines.inc), shared by libzelv.so, its public header zelv_api.h,
+// the binding and the programs.
 // Valid C and C++.
 // SPDX-License-Identifier: Zlib
 #pragma once

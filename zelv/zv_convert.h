@@ -1,7 +1,8 @@
 // The present's pixel loops: palette indices through a colour table straight
 // into the image that goes to the screen, each pixel scaled by a whole
-// factor. Called by zv_present.cpp once per present; the tests call each
-// loop directly to hold the fast ones to the plain one.
+// factor. Called by zv_present.cpp once per present, and by
+// ZVTestPresentedFrame; the tests call each loop directly to hold the fast
+// ones to the plain one.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

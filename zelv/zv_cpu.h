@@ -1,7 +1,7 @@
 // The one place that asks what the CPU can do and picks the pixel loops:
 // one table of loops (blits, effect blits, the present's conversion) per
 // level, the CPU's features read once. Called when the library starts
-// (zv_surfaces.cpp) and by the tests and benchmarks that run every level.
+// (zv_library.cpp) and by the tests and benchmarks that run every level.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

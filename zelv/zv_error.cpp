@@ -1,7 +1,8 @@
 // Results explained: ZVErrorString's texts for the codes, and the detail of
 // the calling thread's last failure on a file, the system's resources or a
-// refused request (ZVGetError, ZVClearError). Also ZVGetVersion. Called by programs that
-// report errors, and by the routines that leave a detail (zv::Fail).
+// refused request (ZVGetError, ZVClearError). Also ZVGetVersion. Called by
+// programs that report errors, and by the routines that leave a detail
+// (zv::Fail).
 // SPDX-License-Identifier: Zlib
 #include "zv_error.h"
 

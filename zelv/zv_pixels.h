@@ -1,6 +1,7 @@
 // The trusting inner loops of libzelv.so: they only move pixels. Called by
-// the checking halves in zv_draw.cpp and zv_present.cpp, which have already
-// clipped every rectangle, so nothing here checks a bound.
+// the checking halves in zv_draw.cpp (blits, through a level's table of
+// zv_cpu.h) and zv_shapes.cpp (fills), which have already clipped every
+// rectangle, so nothing here checks a bound.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

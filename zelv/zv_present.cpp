@@ -1,8 +1,10 @@
-// Presenting the back buffer: the palette conversion writes straight into
-// the image the frame view lends, palette changes wait for the next present or
-// the window system's next turn, a lost display is noticed, the show-window
-// setting, and the routines that let tests see the presented frame. Called once per frame by the
-// demo's frame loop (ZVRestore, ZVUpdate), by palette changes and by the frame view.
+// Presenting the back buffer, one way: the frame view lends the image that
+// goes to the screen, the palette conversion writes surface 0 straight into
+// it, and the view shows it. Palette changes go with the next present or
+// show before the window system's next turn; the view's repaints make the
+// kept frame again; a lost display is noticed, and the show-window setting
+// kept. Called once per frame by the frame loop (ZVRestore, ZVUpdate), by
+// palette changes, and by the frame view for repaints.
 // SPDX-License-Identifier: Zlib
 #include <chrono>
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "pf_zelv.h"
 #include "zelv_api.h"
-#include "zelv_test.h"
 #include "zv_convert.h"
 #include "zv_error.h"
 #include "zv_state.h"
@@ -36,8 +37,8 @@ void BuildPaletteXrgb(Library& lib) {
   }
 }
 
-// Surface 0 into `shown` where no conversion kept it (headless, or a window
-// that did not take the picture).
+// Surface 0 into `shown` where no conversion kept it: headless, hidden, or
+// a window that lent no image.
 void KeepBackBuffer(Library& lib) {
   const Surface& back = *lib.surfaces[0];
   const std::size_t width = static_cast<std::size_t>(lib.screen_width);
@@ -46,54 +47,21 @@ void KeepBackBuffer(Library& lib) {
   }
 }
 
-// Shows the frame: surface 0 when `fresh`, else the kept one through the
-// palette in force. False when the window could not show it.
-bool Present(Library& lib, bool fresh) {
-  BuildPaletteXrgb(lib);
-  lib.palette_pending = false;
-  ++lib.present_count;
-  lib.fresh = fresh;
-  const bool to_window = lib.view && lib.show_window;
-  const bool shown = to_window && pf::PresentFrame(lib.view);
-  if (lib.fresh) {
-    KeepBackBuffer(lib);
-    lib.fresh = false;
-  }
-  return !to_window || shown;
-}
-
-void PresentPalette(void*) {
-  Library* lib = Lib();
-  if (lib && lib->palette_pending) Present(*lib, false);
-}
-
-}  // namespace
-
-void WriteFrame(void* context, const pf::FrameTarget& target) {
-  Library& lib = *static_cast<Library*>(context);
-  Conversion c{nullptr,          0,
-               nullptr,          0,
-               target.pixels,    target.pitch,
-               lib.screen_width, lib.screen_height,
-               target.scale,     lib.palette_xrgb.data()};
-  if (lib.fresh) {
-    const Surface& back = *lib.surfaces[0];
-    c.src = back.Row(0);
-    c.src_pitch = back.pitch;
-    c.keep = lib.shown.data();
-    c.keep_pitch = lib.screen_width;
-    lib.fresh = false;
-  } else if (lib.has_frame) {
-    c.src = lib.shown.data();
-    c.src_pitch = lib.screen_width;
-  } else {
-    // Nothing presented yet: black.
-    for (int y = 0; y < target.height; ++y) {
-      uint32_t* row = target.pixels + target.pitch * y;
-      for (int x = 0; x < target.width; ++x) row[x] = kFullAlpha;
-    }
-    return;
-  }
+// Converts `src` (surface 0, or `shown` again) through the palette of the
+// last present into the lent image, keeping a copy of the indices in
+// `shown` when `keep`.
+void Convert(Library& lib, const uint8_t* src, std::ptrdiff_t src_pitch, bool keep,
+             const pf::FrameTarget& target) {
+  const Conversion c{src,
+                     src_pitch,
+                     keep ? lib.shown.data() : nullptr,
+                     keep ? lib.screen_width : 0,
+                     target.pixels,
+                     target.pitch,
+                     lib.screen_width,
+                     lib.screen_height,
+                     target.scale,
+                     lib.palette_xrgb.data()};
   const bool whole = target.width == lib.screen_width * target.scale &&
                      target.height == lib.screen_height * target.scale;
   const PresentLoops& loops = lib.loops->present;
@@ -107,19 +75,97 @@ void WriteFrame(void* context, const pf::FrameTarget& target) {
   lib.stores.End(NowNs());
 }
 
+// Shows a frame: surface 0 when `fresh` (kept in `shown` on the way), else
+// the kept one again through the palette in force. False when the window
+// could not show it.
+bool Present(Library& lib, bool fresh) {
+  BuildPaletteXrgb(lib);
+  lib.palette_pending = false;
+  ++lib.present_count;
+  const bool to_window = lib.view && lib.show_window;
+  pf::FrameTarget target;
+  const pf::FrameStart start =
+      to_window ? pf::BeginFrame(lib.view, &target) : pf::FrameStart::kKept;
+  if (start == pf::FrameStart::kLent) {
+    const Surface& back = *lib.surfaces[0];
+    if (fresh) {
+      Convert(lib, back.Row(0), back.pitch, true, target);
+    } else {
+      Convert(lib, lib.shown.data(), lib.screen_width, false, target);
+    }
+  } else if (fresh) {
+    KeepBackBuffer(lib);
+  }
+  if (start == pf::FrameStart::kFailed) return false;
+  if (to_window) pf::EndFrame(lib.view);
+  return true;
+}
+
+// Before each of the window system's turns: a palette change that no
+// present took along shows now.
+void PresentPendingPalette(void*) {
+  Library* lib = Lib();
+  if (lib && lib->palette_pending) Present(*lib, false);
+}
+
+// The picture again for the frame view's repaints: the kept frame through
+// the palette of the last present, black before the first.
+void RepaintFrame(void* context, const pf::FrameTarget& target) {
+  Library& lib = *static_cast<Library*>(context);
+  if (!lib.has_frame) {
+    for (int y = 0; y < target.height; ++y) {
+      uint32_t* row = target.pixels + target.pitch * y;
+      for (int x = 0; x < target.width; ++x) row[x] = kFullAlpha;
+    }
+    return;
+  }
+  Convert(lib, lib.shown.data(), lib.screen_width, false, target);
+}
+
+// Shows the last presented frame again through the palette in force; false
+// when the window could not show it.
 bool PresentShown(Library& lib) {
   return !lib.has_frame || Present(lib, false);
 }
 
+// Notices a loss of the display: clears surfaces 1-255 and marks them lost.
+void CheckViewLoss(Library& lib) {
+  if (!lib.view) return;
+  const uint32_t losses = pf::FrameViewLossCount(lib.view);
+  if (losses == lib.losses_seen) return;
+  lib.losses_seen = losses;
+  LoseSurfaces(lib);
+}
+
+}  // namespace
+
+bool ShowIn(Library& lib, intptr_t window, int32_t mode) {
+  lib.view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), lib.screen_width,
+                                 lib.screen_height, RepaintFrame, &lib);
+  if (!lib.view) return false;
+  lib.window = window;
+  lib.losses_seen = pf::FrameViewLossCount(lib.view);
+  pf::CallBeforeEachTurn(PresentPendingPalette, nullptr);
+  return true;
+}
+
+void StopShowing(Library& lib) {
+  if (!lib.view) return;
+  pf::CallBeforeEachTurn(nullptr, nullptr);
+  pf::DetachFrameView(lib.view);
+  lib.view = 0;
+}
+
 void PaletteChanged(Library& lib) {
   if (!lib.has_frame) return;
-  // Headless or hidden, showing again costs nothing: at once.
+  // Headless or hidden, showing again costs nothing: at once. In a window
+  // the change goes with the next present, or shows before the window
+  // system's next turn.
   if (!lib.view || !lib.show_window) {
     Present(lib, false);
     return;
   }
   lib.palette_pending = true;
-  pf::CallBeforeNextTurn(PresentPalette, nullptr);
 }
 
 void LoseSurfaces(Library& lib) {
@@ -129,14 +175,6 @@ void LoseSurfaces(Library& lib) {
     std::memset(s->pixels.get(), 0, static_cast<std::size_t>(s->pitch) * s->height);
     s->lost = true;
   }
-}
-
-void CheckViewLoss(Library& lib) {
-  if (!lib.view) return;
-  const uint32_t losses = pf::FrameViewLossCount(lib.view);
-  if (losses == lib.losses_seen) return;
-  lib.losses_seen = losses;
-  LoseSurfaces(lib);
 }
 
 }  // namespace zv
@@ -196,50 +234,4 @@ ZV_EXPORT int32_t ZVSetShowWindow(int32_t show) {
   // Back on: the window catches up with the frames it missed.
   if (lib->show_window && !was_shown && !zv::PresentShown(*lib)) return ZV_ERR_DISPLAY;
   return ZV_OK;
-}
-
-ZV_EXPORT int32_t ZVTestForceLoss(void) {
-  zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  zv::LoseSurfaces(*lib);
-  return ZV_OK;
-}
-
-ZV_EXPORT const uint32_t* ZVTestPresentedFrame(int32_t* width, int32_t* height) {
-  zv::Library* lib = Lib();
-  if (!lib || !lib->has_frame) return nullptr;
-  // Made again from the kept indices and the last present's palette.
-  const int32_t w = lib->screen_width, h = lib->screen_height;
-  try {
-    lib->test_frame.resize(lib->shown.size());
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  uint32_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = lib->palette_xrgb[i] & 0xFFFFFF;
-  zv::present_indexed_to_xrgb(
-      {lib->shown.data(), w, nullptr, 0, lib->test_frame.data(), w, w, h, 1, table});
-  if (width) *width = w;
-  if (height) *height = h;
-  return lib->test_frame.data();
-}
-
-ZV_EXPORT int32_t ZVTestPresentCount(void) {
-  zv::Library* lib = Lib();
-  return lib ? lib->present_count : ZV_ERR_NOT_INITIALISED;
-}
-
-ZV_EXPORT int32_t ZVTestSetCpuLevel(int32_t level) {
-  zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  if (level < 0 || level >= zv::kCpuLevelCount) return ZV_ERR_BAD_ARGUMENT;
-  zv::UseCpuLevel(*lib, static_cast<zv::CpuLevel>(level));
-  return static_cast<int32_t>(lib->loops->level);
-}
-
-ZV_EXPORT int32_t ZVTestPresentStores(void) {
-  const zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  const std::optional<zv::Stores> chosen = lib->stores.Chosen();
-  return chosen ? static_cast<int32_t>(*chosen) : -1;
 }

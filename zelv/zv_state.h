@@ -28,9 +28,6 @@ constexpr int kScreenHeight = 480;
 constexpr int kMaxSide = ZV_MAX_SIDE;
 // Pictures are read up to the same size (the platform cannot see zelv_api.h).
 static_assert(pf::kMaxPictureSide == ZV_MAX_SIDE);
-// All surfaces together: beyond this a new surface is refused rather than
-// left for the system's out-of-memory killer to settle.
-constexpr int64_t kPixelBudget = int64_t{1} << 30;
 constexpr int kNoKey = -1;
 
 struct Rect {
@@ -97,7 +94,6 @@ struct Library {
   std::vector<uint8_t> shown;
   std::array<uint32_t, 256> palette_xrgb{};  // the palette of the last present, 0xFFRRGGBB
   bool has_frame = false;
-  bool fresh = false;                // the next write converts surface 0, not `shown`
   bool palette_pending = false;      // a palette change waits for a present
   std::vector<uint32_t> test_frame;  // made by ZVTestPresentedFrame only
   int32_t present_count = 0;
@@ -112,19 +108,14 @@ struct Library {
 };
 
 // The running library, or null before ZVInit and after ZVEnd. A plain
-// pointer beside its owner: every blit of a frame reads it.
+// pointer beside its owner (zv_library.cpp): every blit of a frame reads it.
 extern Library* running;
 inline Library* Lib() {
   return running;
 }
-void SetLib(std::unique_ptr<Library> lib);
 // Runs the loops of `level`, or of the highest level at or below it that
 // the CPU has; the present's stores are chosen again for them.
 void UseCpuLevel(Library& lib, CpuLevel level);
-// The level and the stores that the environment asks for (ZELV_CPU,
-// ZELV_PLAIN_PIXELS, ZELV_PRESENT_STORES); a value that names nothing is
-// left to the machine, with a line on stderr.
-void UseSwitches(Library& lib);
 
 // The surface numbered n, or null when n is out of range or not made.
 Surface* FindSurface(int32_t n);
@@ -135,20 +126,9 @@ inline Surface* SurfaceOf(Library& lib, int32_t n) {
 // The checking half shared by routines that work on an existing surface:
 // ZV_OK with `out` set to surface n, else the error the routine returns.
 int32_t CheckSurface(int32_t n, Surface*& out);
-// The checks shared by the routines that make surface n anew: a number other
-// than 0, a size within kMaxSide, and no lock or device context on the old one.
-int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height);
 // A cleared surface of width x height in the memory mode in force; null when
 // memory runs out.
 std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height);
-// Whether a surface of width x height may take the place of surface n
-// within kPixelBudget.
-bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height);
-// A surface of width x height to take the place of surface n, into `out`:
-// ZV_OK, or ZV_ERR_NO_MEMORY (past kPixelBudget or the system's memory) with
-// a detail for ZVGetError.
-int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
-                       std::unique_ptr<Surface>& out);
 
 // A copy of a source rectangle, so that a blit within one surface reads
 // pixels as they were before it started.
@@ -183,21 +163,22 @@ inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint
   return pf::NearestPaletteIndex(reinterpret_cast<const uint8_t*>(palette.data()), rgb);
 }
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
+// Releases every device context handed out over a surface (ZVEnd).
+void ReleaseDCs(Library& lib);
 
-// Writes the picture into the frame view's image (pf::FrameWriter); `context`
-// is the Library.
-void WriteFrame(void* context, const pf::FrameTarget& target);
-// Shows the last presented frame again through the palette in force; false
-// when the window could not show it.
-bool PresentShown(Library& lib);
-// Shows the frame after a palette change before the window system's next
-// turn, unless a present comes first.
+// Attaches a frame view of the picture's size to `window` in `mode`
+// (ZV_WINDOWED or ZV_FULLSCREEN); false when the window cannot take one.
+bool ShowIn(Library& lib, intptr_t window, int32_t mode);
+// Detaches the frame view, if any.
+void StopShowing(Library& lib);
+// Shows the frame after a palette change: at once headless or hidden, else
+// with the next present, or before the window system's next turn if none
+// comes first.
 void PaletteChanged(Library& lib);
-// Notices a loss of the display: clears surfaces 1-255 and marks them lost.
-void CheckViewLoss(Library& lib);
 // Waits, running the window's events, until the next frame is due at the
 // rate of ZVSetFrameRate (zv_time.cpp); returns at once when none is set.
 void PaceFrame();
+// Clears surfaces 1-255, except those kept on a loss, and marks them lost.
 void LoseSurfaces(Library& lib);
 
 }  // namespace zv

@@ -1,7 +1,7 @@
-// Start and end of libzelv.so, and the surfaces' life: memory modes, making
-// and duplicating them, filling them from bitmaps, keys, clip rectangles,
-// locks, device contexts and the pixel format. Called by the programs
-// through the binding.
+// The surfaces' life: memory modes, making, duplicating and deleting them,
+// filling them from bitmaps, keys, clip rectangles, locks and their pixels;
+// and the lookups and checks the other routines share. Called by the
+// programs through the binding.
 // SPDX-License-Identifier: Zlib
 #include <algorithm>
 #include <cerrno>
@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "zgdi_internal.h"
-#include "pf_system.h"
-#include "sh_env.h"
 #include "pf_zelv.h"
 #include "zelv_api.h"
 #include "zv_error.h"
@@ -23,11 +20,6 @@
 namespace zv {
 
 namespace {
-
-std::unique_ptr<Library>& Holder() {
-  static std::unique_ptr<Library> lib;
-  return lib;
-}
 
 // Surfaces 1-255 that exist; surface 0 and bad numbers give null.
 Surface* FindMadeSurface(int32_t n) {
@@ -102,55 +94,50 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
   return ZV_ERR_BAD_BITMAP;
 }
 
-void ReleaseDC(Surface& surface) {
-  if (surface.dc) ZgdiDeleteSurfaceDC(surface.dc);
-  surface.dc = 0;
-}
+// All surfaces together: beyond this a new surface is refused rather than
+// left for the system's out-of-memory killer to settle.
+constexpr int64_t kPixelBudget = int64_t{1} << 30;
 
-}  // namespace
-
-Library* running = nullptr;
-
-void SetLib(std::unique_ptr<Library> lib) {
-  Holder() = std::move(lib);
-  running = Holder().get();
-}
-
-void UseCpuLevel(Library& lib, CpuLevel level) {
-  lib.loops = &LoopsFor(level);
-  lib.stores = StoreChooser(lib.stores.Forced());
-}
-
-// A library prints nothing its caller did not ask for: a switch with a
-// value that names nothing is told on stderr only under ZELV_DEBUG=1.
-static void TellIgnoredSwitch(const std::string& warning) {
-  if (!warning.empty() && sh::EnvOn("ZELV_DEBUG"))
-    std::fprintf(stderr, "libzelv: %s\n", warning.c_str());
-}
-
-void UseSwitches(Library& lib) {
-  std::string warning;
-  const std::optional<Stores> forced =
-      StoresFromSwitch(std::getenv("ZELV_PRESENT_STORES"), warning);
-  TellIgnoredSwitch(warning);
-  lib.stores = StoreChooser(forced);
-  const CpuLevel level =
-      LevelFromSwitches(std::getenv("ZELV_CPU"), sh::EnvOn("ZELV_PLAIN_PIXELS"), warning);
-  TellIgnoredSwitch(warning);
-  UseCpuLevel(lib, level);
-}
-
-Surface* FindSurface(int32_t n) {
-  Library* lib = Lib();
-  return lib ? SurfaceOf(*lib, n) : nullptr;
-}
-
+// The checks shared by the routines that make surface n anew: a number other
+// than 0, a size within kMaxSide, and no lock or device context on the old one.
 int32_t CheckNewSurface(Library& lib, int32_t n, int32_t width, int32_t height) {
   if (n <= 0 || n >= kSurfaceCount) return ZV_ERR_BAD_SURFACE;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     return ZV_ERR_BAD_ARGUMENT;
   }
   return Replaceable(lib, n) ? ZV_OK : ZV_ERR_BUSY;
+}
+
+// Whether a surface of width x height may take the place of surface n
+// within kPixelBudget.
+bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height) {
+  int64_t used = 0;
+  for (int i = 0; i < kSurfaceCount; ++i) {
+    const Surface* s = lib.surfaces[i].get();
+    if (s && i != n) used += int64_t{s->pitch} * s->height;
+  }
+  return used + int64_t{(width + 15) & ~15} * height <= kPixelBudget;
+}
+
+// A surface of width x height to take the place of surface n, into `out`:
+// ZV_OK, or ZV_ERR_NO_MEMORY (past kPixelBudget or the system's memory) with
+// a detail for ZVGetError.
+int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
+                       std::unique_ptr<Surface>& out) {
+  const std::string what = "surface " + std::to_string(n) + ": " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels";
+  if (!WithinBudget(lib, n, width, height))
+    return Fail(ZV_ERR_NO_MEMORY, what + " would pass the 1 GiB of all surfaces");
+  out = MakeSurface(width, height);
+  if (!out) return Fail(ZV_ERR_NO_MEMORY, what + ": " + std::strerror(ENOMEM));
+  return ZV_OK;
+}
+
+}  // namespace
+
+Surface* FindSurface(int32_t n) {
+  Library* lib = Lib();
+  return lib ? SurfaceOf(*lib, n) : nullptr;
 }
 
 int32_t CheckSurface(int32_t n, Surface*& out) {
@@ -174,82 +161,10 @@ std::unique_ptr<Surface> MakeSurface(int32_t width, int32_t height) {
   return surface;
 }
 
-bool WithinBudget(const Library& lib, int32_t n, int32_t width, int32_t height) {
-  int64_t used = 0;
-  for (int i = 0; i < kSurfaceCount; ++i) {
-    const Surface* s = lib.surfaces[i].get();
-    if (s && i != n) used += int64_t{s->pitch} * s->height;
-  }
-  return used + int64_t{(width + 15) & ~15} * height <= kPixelBudget;
-}
-
-int32_t MakeSurfaceFor(const Library& lib, int32_t n, int32_t width, int32_t height,
-                       std::unique_ptr<Surface>& out) {
-  const std::string what = "surface " + std::to_string(n) + ": " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels";
-  if (!WithinBudget(lib, n, width, height))
-    return Fail(ZV_ERR_NO_MEMORY, what + " would pass the 1 GiB of all surfaces");
-  out = MakeSurface(width, height);
-  if (!out) return Fail(ZV_ERR_NO_MEMORY, what + ": " + std::strerror(ENOMEM));
-  return ZV_OK;
-}
-
 }  // namespace zv
 
 using zv::FindSurface;
 using zv::Lib;
-
-ZV_EXPORT int32_t ZVInit(int32_t mode, intptr_t window) {
-  if (Lib()) return zv::Fail(ZV_ERR_ALREADY_INITIALISED, "the library runs already");
-  if (mode != ZV_WINDOWED && mode != ZV_FULLSCREEN) {
-    return zv::Fail(ZV_ERR_BAD_ARGUMENT, "the mode is neither ZV_WINDOWED nor ZV_FULLSCREEN");
-  }
-  if (window != 0 && !pf::IsWindowHandle(window)) {
-    return zv::Fail(
-        ZV_ERR_DISPLAY,
-        "the window is not one the library can show in: give 0 (headless), a window made by "
-        "ZVCreateWindow or one of the bundled programs' platform layer, not an X11 window id "
-        "or another toolkit's window");
-  }
-  auto lib = std::unique_ptr<zv::Library>(new (std::nothrow) zv::Library);
-  if (!lib) return ZV_ERR_NO_MEMORY;
-  // A window made by ZVCreateWindow says the picture's size; a form and the
-  // headless display keep 640 x 480.
-  int width = zv::kScreenWidth, height = zv::kScreenHeight;
-  lib->host_window = window != 0 && pf::HostWindowPicture(window, &width, &height);
-  lib->screen_width = width;
-  lib->screen_height = height;
-  lib->surfaces[0] = zv::MakeSurface(width, height);
-  if (!lib->surfaces[0]) return ZV_ERR_NO_MEMORY;
-  zv::DefaultPalette(lib->palette);
-  zv::UseSwitches(*lib);
-  if (window != 0) {
-    if (mode == ZV_FULLSCREEN && sh::EnvOn("ZELV_WINDOWED")) mode = ZV_WINDOWED;
-    lib->view = pf::AttachFrameView(window, static_cast<pf::PresentMode>(mode), width, height,
-                                    zv::WriteFrame, lib.get());
-    if (!lib->view) {
-      return zv::Fail(ZV_ERR_DISPLAY, zv::WithToolkitWords("the window cannot take a display"));
-    }
-    lib->window = window;
-    lib->losses_seen = pf::FrameViewLossCount(lib->view);
-  }
-  zv::SetLib(std::move(lib));
-  return ZV_OK;
-}
-
-ZV_EXPORT int32_t ZVEnd(void) {
-  zv::Library* lib = Lib();
-  if (!lib) return ZV_ERR_NOT_INITIALISED;
-  for (auto& surface : lib->surfaces) {
-    if (surface) zv::ReleaseDC(*surface);
-  }
-  if (lib->view) pf::DetachFrameView(lib->view);
-  pf::CallBeforeNextTurn(nullptr, nullptr);  // a palette present still waiting
-  const intptr_t own_window = lib->own_window;
-  zv::SetLib(nullptr);
-  if (own_window) pf::DestroyHostWindow(own_window);
-  return ZV_OK;
-}
 
 ZV_EXPORT int32_t ZVSetMemoryMode(int32_t mode) {
   zv::Library* lib = Lib();
@@ -384,28 +299,4 @@ ZV_EXPORT uint8_t* ZVGetSurfacePtr(int32_t surface, int32_t* width, int32_t* hei
   if (height) *height = s->height;
   if (pitch) *pitch = s->pitch;
   return s->pixels.get();
-}
-
-ZV_EXPORT intptr_t ZVGetDC(int32_t surface) {
-  zv::Surface* s = FindSurface(surface);
-  if (!s || s->dc) return 0;
-  s->dc = ZgdiCreateSurfaceDC(s->pixels.get(), s->width, s->height, s->pitch,
-                            reinterpret_cast<const uint8_t*>(Lib()->palette.data()));
-  return s->dc;
-}
-
-ZV_EXPORT int32_t ZVReleaseDC(int32_t surface, intptr_t dc) {
-  zv::Surface* s = nullptr;
-  if (const int32_t bad = zv::CheckSurface(surface, s)) return bad;
-  if (dc == 0 || dc != s->dc) return ZV_ERR_BAD_ARGUMENT;
-  zv::ReleaseDC(*s);
-  return ZV_OK;
-}
-
-ZV_EXPORT int32_t ZVGetPixelFormat(void) {
-  return Lib() ? 8 : ZV_ERR_NOT_INITIALISED;
-}
-
-ZV_EXPORT intptr_t ZVGetDDPtr(void) {
-  return 0;  // no system drawing object stands behind this library
 }

@@ -5,7 +5,9 @@
 // every kind of angle and place, with the whole destination compared, so
 // that a loop that writes outside its rectangle or skips a pixel fails.
 // Each loop is taken from the table of every CPU level (zv_cpu.h) that this
-// CPU runs; and the switches that choose the level.
+// CPU runs; and the switches that choose the level. Then the library's own
+// blits at each level (ZVTestSetCpuLevel), whose clipped rectangles in
+// surfaces of 16-byte rows must reach the same pixels as the plain level.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "zelv_fixture.h"
 #include "zv_cpu.h"
 
 namespace {
@@ -123,8 +126,14 @@ std::vector<Case> Cases() {
 }
 
 void ExpectKeyedMatchesPlain(void (*fast)(const PixelCopy&, uint8_t)) {
+  std::vector<Case> cases = Cases();
+  // The same place within a row on both sides, as in a blit between two
+  // surfaces at one x: source and destination are aligned alike.
+  for (int width = 1; width <= 40; ++width) {
+    for (int offset = 0; offset < 3; ++offset) cases.push_back({width, 3, 48, 64, offset, offset});
+  }
   uint32_t seed = 1;
-  for (const Case& c : Cases()) {
+  for (const Case& c : cases) {
     ++seed;
     const auto plain = BlitOnce(c, seed, [](const PixelCopy& p) { zv::blit_keyed_plain(p, 200); });
     const auto got = BlitOnce(c, seed, [fast](const PixelCopy& p) { fast(p, 200); });
@@ -373,6 +382,66 @@ TEST(CpuLevelTest, SwitchesCapTheLevelAndIgnoreWhatNamesNone) {
       EXPECT_NE(warning.find(c.cpu), std::string::npos) << warning;
     }
   }
+}
+
+// The levels above plain that the library runs on this CPU (0 plain ... 4
+// vbmi), as ZVTestSetCpuLevel reports them.
+std::vector<int32_t> LibraryFastLevels() {
+  std::vector<int32_t> levels;
+  for (int32_t level = 1; level <= 4; ++level) {
+    if (ZVTestSetCpuLevel(level) == level) levels.push_back(level);
+  }
+  return levels;
+}
+
+// Runs `count` random blits from surface 1 onto surface 2 through the
+// library, with the loops of CPU level `level`, and returns surface 2
+// after each.
+std::vector<std::vector<uint8_t>> RandomBlits(int32_t level, uint32_t seed, int count) {
+  using zelv_test::Paint;
+  EXPECT_EQ(ZVTestSetCpuLevel(level), level);
+  std::mt19937 rng(seed);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Odd sizes, so rows end off any 16-byte boundary.
+  EXPECT_EQ(ZVCreateSurface(1, 77, 45), ZV_OK);
+  EXPECT_EQ(ZVCreateSurface(2, 131, 67), ZV_OK);
+  Paint(1, [&](int, int) { return pick(0, 3) == 0 ? 200 : pick(0, 255); });
+  Paint(2, [&](int, int) { return pick(0, 255); });
+  EXPECT_EQ(ZVSetColorKey(1, 200), ZV_OK);
+  std::vector<std::vector<uint8_t>> states;
+  for (int i = 0; i < count; ++i) {
+    if (pick(0, 4) == 0) {
+      EXPECT_EQ(ZVSetClipRect(2, pick(-10, 60), pick(-10, 30), pick(40, 140), pick(20, 80)), ZV_OK);
+    } else {
+      EXPECT_EQ(ZVResetClipRect(2), ZV_OK);
+    }
+    const int flags = pick(0, 3) == 0 ? 1 : 0;
+    EXPECT_EQ(ZVBitBlt(2, pick(-40, 140), pick(-40, 70), pick(0, 90), pick(0, 50), 1, pick(-10, 80),
+                       pick(-10, 50), flags),
+              ZV_OK);
+    states.push_back(zelv_test::Pixels(2));
+  }
+  return states;
+}
+
+using LibraryLevelsTest = zelv_test::Headless;
+
+TEST_F(LibraryLevelsTest, BlitsOfEveryLevelMatchThePlainLevelOnRandomRectangles) {
+  for (const int32_t level : LibraryFastLevels()) {
+    for (uint32_t seed : {1u, 2u, 3u, 20261212u}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " seed " << seed);
+      const auto plain = RandomBlits(0, seed, 200);
+      const auto fast = RandomBlits(level, seed, 200);
+      ASSERT_EQ(plain.size(), fast.size());
+      for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << "blit " << i;
+    }
+  }
+}
+
+TEST_F(LibraryLevelsTest, LevelsOutsideTheRangeAreRefused) {
+  for (const int32_t level : {-1, 5, 1000})
+    EXPECT_EQ(ZVTestSetCpuLevel(level), ZV_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ZVTestSetCpuLevel(0), 0);
 }
 
 }  // namespace
