@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 
 namespace Module1 {
 
-// The BMP header records (their layout lives in pf_bmp.h).
-using BitmapFileHeader = pf::BmpFileHeader;
-using BitmapInfoHeader = pf::BmpInfoHeader;
+// The BMP header records (their layout lives in sh_bmp.h).
+using BitmapFileHeader = sh::BmpFileHeader;
+using BitmapInfoHeader = sh::BmpInfoHeader;
 
 // RGBQUAD: a BMP colour entry, blue first.
 struct RgbQuad {
@@ -31,8 +31,8 @@ struct RgbQuad {
 using Palette = std::array<RgbQuad, 256>;
 using Pixels = std::array<uint8_t, 256>;
 
-constexpr int32_t kFileHeaderSize = static_cast<int32_t>(pf::kBmpFileHeaderSize);
-constexpr int32_t kInfoHeaderSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
+constexpr int32_t kFileHeaderSize = static_cast<int32_t>(sh::kBmpFileHeaderSize);
+constexpr int32_t kInfoHeaderSize = static_cast<int32_t>(sh::kBmpInfoHeaderSize);
 constexpr int32_t kPaletteBytes = 1024;
 constexpr int32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kPaletteBytes;  // 1078
 constexpr int32_t kPaletteFileSize = kPixelOffset + 256;                             // 1334

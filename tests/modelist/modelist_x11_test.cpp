@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "form1.h"
-#include "pf_handles.h"
+#include "sh_handles.h"
 #include "zelv.h"
 
 // Last: it brings in Xlib, whose macros clash with the headers above.

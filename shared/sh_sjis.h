@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pf {
+namespace sh {
 
 constexpr bool IsSjisLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -17,4 +17,4 @@ constexpr bool IsSjisTrailByte(uint8_t b) {
   return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
 
-}  // namespace pf
+}  // namespace sh
