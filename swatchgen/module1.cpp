@@ -21,8 +21,8 @@ namespace Module1 {
 
 const char kTitle[] = "パレットファイル作成";
 
-BitmapFileHeader FileHeader;
-BitmapInfoHeader InfoHeader;
+sh::BmpFileHeader FileHeader;
+sh::BmpInfoHeader InfoHeader;
 Palette BmpPalette;
 
 FileError::FileError(const std::string& name, int error_code)
@@ -51,14 +51,14 @@ void Take(ByteSource& in, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-void ReadRecord(ByteSource& in, BitmapFileHeader& h) {
-  uint8_t b[kFileHeaderSize];
+void ReadRecord(ByteSource& in, sh::BmpFileHeader& h) {
+  uint8_t b[sh::kBmpFileHeaderSize];
   Take(in, b, sizeof b);
   h = sh::GetBmpFileHeader(b);
 }
 
-void ReadRecord(ByteSource& in, BitmapInfoHeader& h) {
-  uint8_t b[kInfoHeaderSize];
+void ReadRecord(ByteSource& in, sh::BmpInfoHeader& h) {
+  uint8_t b[sh::kBmpInfoHeaderSize];
   Take(in, b, sizeof b);
   h = sh::GetBmpInfoHeader(b);
 }
@@ -71,14 +71,14 @@ void ReadRecord(ByteSource& in, Palette& palette) {
   }
 }
 
-void WriteRecord(ByteSink& out, const BitmapFileHeader& h) {
-  uint8_t b[kFileHeaderSize];
+void WriteRecord(ByteSink& out, const sh::BmpFileHeader& h) {
+  uint8_t b[sh::kBmpFileHeaderSize];
   sh::PutBmpFileHeader(b, h);
   out.Write(b, sizeof b);
 }
 
-void WriteRecord(ByteSink& out, const BitmapInfoHeader& h) {
-  uint8_t b[kInfoHeaderSize];
+void WriteRecord(ByteSink& out, const sh::BmpInfoHeader& h) {
+  uint8_t b[sh::kBmpInfoHeaderSize];
   sh::PutBmpInfoHeader(b, h);
   out.Write(b, sizeof b);
 }
