@@ -1,5 +1,5 @@
-// Handle numbering for every registry of sh_handles.h. Built as the small
-// static library zshared, linked into both libzplatform.so and libzgdi.so.
+// Handle numbering for every registry of sh_handles.h. Built into the static
+// zshared, of which libzplatform.so and libzgdi.so each keep a copy.
 // SPDX-License-Identifier: Zlib
 #include "sh_handles.h"
 

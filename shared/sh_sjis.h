@@ -1,7 +1,6 @@
 // Shift-JIS (code page 932) byte classes: which bytes start a two-byte
-// character and which may follow one. The one rule for the platform's text
-// conversion (pf_system.cpp) and the text layer's decoder (gdi_sjis.cpp);
-// header-only, so that both libraries share it.
+// character and which may follow one. The rule of the text layer's decoder
+// (gdi_sjis.cpp); header-only.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
