@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: Zlib
 #include <cstdlib>
 
-#include "form1.h"
+#include "demo_window.h"
 #include "pf_command_line.h"
 #include "pf_window.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 # -DZELV_PUBLIC_LIBRARY=ON (the Debian build, debian/rules) puts libzelv.so
 # into ${libdir} instead, where other programs link it as any system
 # library; the platform libraries stay in the private folder, which its run
-# path names. The programs then find it by its soname (binding/zelv.cpp).
+# path names. The programs then find it by its soname (binding/zelv_binding.cpp).
 # SPDX-License-Identifier: Zlib
 set(ZELV_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/zelvane)
 option(ZELV_PUBLIC_LIBRARY "Install libzelv.so into the library folder, not the programs' folder" OFF)

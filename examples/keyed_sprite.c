@@ -8,7 +8,7 @@
  * SPDX-License-Identifier: Zlib */
 #include <stdio.h>
 #include <zelv/zelv_api.h>
-#include <zelv/zelv_gdi.h>
+#include <zelv/zgdi.h>
 
 enum { kSprite = 1, kSize = 16, kX = 100, kY = 60, kKey = 0, kRing = 12 /* blue */ };
 

@@ -1,6 +1,6 @@
 // modelist: shows the display modes that the machine offers, in one window.
 // SPDX-License-Identifier: Zlib
-#include "form1.h"
+#include "modes_window.h"
 #include "pf_command_line.h"
 #include "pf_window.h"
 

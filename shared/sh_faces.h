@@ -1,7 +1,7 @@
 // The original platform's face names through fontconfig: our configuration
 // file zelvane-fonts.conf, which maps them to their stand-ins, loaded into
 // the process's fontconfig configuration. A static library linked into both
-// the text layer (gdi_font.cpp) and the window system (pf_listbox.cpp).
+// the text layer (zgdi_font.cpp) and the window system (pf_listbox.cpp).
 // SPDX-License-Identifier: Zlib
 #pragma once
 

@@ -2,7 +2,7 @@
 // objects to callers, and the one registry that hands them out. Used by the
 // widget, bitmap and frame view registries (pf_window.cpp, pf_bitmap.cpp,
 // pf_frame_view.cpp) and by the text layer's device contexts and fonts
-// (gdi_dc.cpp).
+// (zgdi_dc.cpp).
 // SPDX-License-Identifier: Zlib
 #pragma once
 

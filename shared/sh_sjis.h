@@ -1,6 +1,6 @@
 // Shift-JIS (code page 932) byte classes: which bytes start a two-byte
 // character and which may follow one. The rule of the text layer's decoder
-// (gdi_sjis.cpp); header-only.
+// (zgdi_sjis.cpp); header-only.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

@@ -131,7 +131,7 @@
 // TEXT
 // ZVDrawText draws a line of UTF-8 text in a palette index, in a face and
 // size of the program's choosing, on a transparent background; ZVTextWidth
-// measures it. The older text routines of <zelv/zelv_gdi.h> (CreateFontA,
+// measures it. The older text routines of <zelv/zgdi.h> (CreateFontA,
 // SelectObject, SetTextColor, TextOutA and their kin, in the manner of the
 // Windows GDI) draw Shift-JIS text on a device context of a surface that
 // ZVGetDC lends; give it back with ZVReleaseDC before presenting. They live
@@ -988,7 +988,7 @@ ZV_EXPORT int32_t ZVSetShowWindow(int32_t show);
 // Lends a device context that draws on a surface, for the text routines.
 //
 // The device context draws on surface `surface` with the text routines of
-// <zelv/zelv_gdi.h> (CreateFontA, SelectObject, SetTextColor, TextOutA ...),
+// <zelv/zgdi.h> (CreateFontA, SelectObject, SetTextColor, TextOutA ...),
 // in the palette colours nearest to the colours asked for. One at a time per
 // surface; while it is lent, the surface cannot be made again or deleted.
 // Give it back with ZVReleaseDC before ZVUpdate.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 #include "pf_zelv.h"
 #include "sh_env.h"
 #include "zelv_api.h"
@@ -102,7 +102,7 @@ int32_t CopyBitmapInto(const std::array<ZVPaletteEntry, 256>& palette, Surface& 
 }
 
 void ReleaseDC(Surface& surface) {
-  if (surface.dc) ZgDeleteSurfaceDC(surface.dc);
+  if (surface.dc) ZgdiDeleteSurfaceDC(surface.dc);
   surface.dc = 0;
 }
 
@@ -388,7 +388,7 @@ ZV_EXPORT uint8_t* ZVGetSurfacePtr(int32_t surface, int32_t* width, int32_t* hei
 ZV_EXPORT intptr_t ZVGetDC(int32_t surface) {
   zv::Surface* s = FindSurface(surface);
   if (!s || s->dc) return 0;
-  s->dc = ZgCreateSurfaceDC(s->pixels.get(), s->width, s->height, s->pitch,
+  s->dc = ZgdiCreateSurfaceDC(s->pixels.get(), s->width, s->height, s->pitch,
                             reinterpret_cast<const uint8_t*>(Lib()->palette.data()));
   return s->dc;
 }

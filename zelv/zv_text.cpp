@@ -4,7 +4,7 @@
 // SPDX-License-Identifier: Zlib
 #include <string>
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 #include "zelv_api.h"
 #include "zv_error.h"
 #include "zv_state.h"
@@ -27,10 +27,10 @@ ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* 
   const int32_t height = clip.Empty() ? 0 : clip.bottom - clip.top;
   int32_t drawn;
   if (origin) {
-    drawn = ZgDrawTextUtf8(origin, width, height, s->pitch, x - clip.left, y - clip.top, text,
+    drawn = ZgdiDrawTextUtf8(origin, width, height, s->pitch, x - clip.left, y - clip.top, text,
                            static_cast<uint8_t>(index), face, size);
   } else {
-    drawn = ZgDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
+    drawn = ZgdiDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
   }
   if (drawn < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no face can be opened");
   return drawn;
@@ -38,7 +38,7 @@ ZV_EXPORT int32_t ZVDrawText(int32_t surface, int32_t x, int32_t y, const char* 
 
 ZV_EXPORT int32_t ZVTextWidth(const char* text, const char* face, int32_t size) {
   if (!text || size < 1 || size > kMaxTextSize) return ZV_ERR_BAD_ARGUMENT;
-  const int32_t width = ZgDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
+  const int32_t width = ZgdiDrawTextUtf8(nullptr, 0, 0, 0, 0, 0, text, 0, face, size);
   if (width < 0) return zv::Fail(ZV_ERR_BAD_ARGUMENT, "no face can be opened");
   return width;
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "../support/allocation_counter.h"
 #include "../support/heap_in_use.h"
-#include "misc.h"
-#include "zelv.h"
+#include "overlay_text.h"
+#include "zelv_binding.h"
 
 namespace {
 

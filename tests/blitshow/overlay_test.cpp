@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "misc.h"
+#include "overlay_text.h"
 #include "recorder.h"
 #include "sh_codepage.h"
 

@@ -1,4 +1,4 @@
-// Fuzz entry point for TextOutA and ZgDrawTextUtf8: any bytes as text, in
+// Fuzz entry point for TextOutA and ZgdiDrawTextUtf8: any bytes as text, in
 // any font the bytes ask for, at any pen position, on a small surface with
 // guard bytes around it. Nothing may be written outside the surface, and nothing may crash.
 // The layout of a case: height (2 bytes, signed), width, escapement (2),
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* pixels = buffer.data() + kGuardRows * kPitch + 8;
   const uint8_t flags = data[5];
   const uint8_t face = data[6];
-  const std::intptr_t dc = ZgCreateSurfaceDC(pixels, kWidth, kHeight, kPitch, palette.data());
+  const std::intptr_t dc = ZgdiCreateSurfaceDC(pixels, kWidth, kHeight, kPitch, palette.data());
   const std::intptr_t font =
       CreateFontA(Signed16(data), data[2], Signed16(data + 3), 0, flags & 16 ? 700 : 400, flags & 1,
                   flags & 2, flags & 4, face & 8 ? 128 : 0, 0, 0, 0, face >> 4,
@@ -57,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetTextColor(dc, 0xFFFFFF);
   TextOutA(dc, Signed16(data + 7), Signed16(data + 9), reinterpret_cast<const char*>(data + kHead),
            static_cast<int32_t>(size - kHead));
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
   DeleteObject(font);
   // The same bytes as UTF-8 (up to their first NUL), the graphics library's
   // way in, with the face as a UTF-8 name (null for the default).
   const std::string utf8(reinterpret_cast<const char*>(data + kHead), size - kHead);
   const int32_t text_size = 1 + (data[1] & 63);
-  ZgDrawTextUtf8(pixels, kWidth, kHeight, kPitch, Signed16(data + 7), Signed16(data + 9),
+  ZgdiDrawTextUtf8(pixels, kWidth, kHeight, kPitch, Signed16(data + 7), Signed16(data + 9),
                  utf8.c_str(), flags, face & 1 ? nullptr : "DejaVu Sans Mono", text_size);
   // Guard rows above and below, and the columns either side of each row.
   for (size_t i = 0; i < buffer.size(); ++i) {

@@ -47,7 +47,7 @@ done | paste -sd.)
 grep -q "PACKAGE_VERSION \"$version\"" "$prefix/lib/cmake/Zelv/ZelvConfigVersion.cmake" ||
   fail "the CMake package's version is not $version"
 # The public headers, and neither the routine list nor the test routines.
-for f in zelv_api.h zelv_types.h zelv_version.h zelv_gdi.h; do
+for f in zelv_api.h zelv_types.h zelv_version.h zgdi.h; do
   [ -f "$prefix/include/zelv/$f" ] || fail "include/zelv/$f is missing"
 done
 for f in zelv_routines.inc zelv_test.h; do

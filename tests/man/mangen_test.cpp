@@ -1,6 +1,7 @@
 // The page maker (tools/mangen) on small headers: what it makes of a
-// documented one, and the faults that keep a routine from going out
-// without a page a reader can use.
+// documented one, the model its reading half hands to its writing half,
+// and the faults that keep a routine from going out without a page a
+// reader can use.
 // SPDX-License-Identifier: Zlib
 #include "mangen.h"
 
@@ -8,6 +9,8 @@
 
 #include <map>
 #include <string>
+
+#include "read_header.h"
 
 namespace {
 
@@ -194,6 +197,43 @@ enum { CODE_A = 1 };
   for (const std::string& fault : result.faults) all += fault + "\n";
   EXPECT_NE(all.find("Gadget: see also Gizmo, no page"), std::string::npos) << all;
   EXPECT_NE(all.find("gadget_codes: no definition follows"), std::string::npos) << all;
+}
+
+// The reading half on its own, as the writer gets it: a declaration over
+// two lines, and a comment whose labels come in another order than the
+// page's sections.
+TEST(MangenTest, TheReaderHandsOnAPlainModelInThePagesOrder) {
+  std::string header = Replaced(kGood, "// Returns: 0.\n//\n// Thread: any.\n//\n// See",
+                                "// Thread: any.\n//\n// Returns: 0.\n//\n// See");
+  header = Replaced(header, "Thing(int32_t a, const char* b);",
+                    "Thing(int32_t a,\n                        const char * b);");
+  const std::vector<mangen::HeaderFile> headers = {{"demo.h", "demo/demo.h", true}};
+  std::vector<std::string> faults;
+  const mangen::Model model =
+      mangen::ReadHeaders(headers, {{"demo.h", header}}, "int main(void) { return 0; }\n", faults);
+  ASSERT_TRUE(faults.empty()) << faults[0];
+  ASSERT_EQ(model.routines.size(), 2u);
+  const mangen::Routine& thing = model.routines[0];
+  EXPECT_EQ(thing.name, "Thing");
+  EXPECT_EQ(thing.ret, "int32_t");
+  EXPECT_EQ(thing.group, "Things");
+  EXPECT_EQ(thing.line, 26);  // where the declaration ends, for the faults
+  ASSERT_EQ(thing.params.size(), 2u);
+  EXPECT_EQ(thing.params[1].type, "const char*");
+  EXPECT_EQ(thing.params[1].name, "b");
+  EXPECT_EQ(thing.comment.summary, "Does a thing.");
+  std::vector<std::string> sections;
+  for (const mangen::Section& section : thing.comment.sections) sections.push_back(section.name);
+  EXPECT_EQ(sections, (std::vector<std::string>{"DESCRIPTION", "RETURN VALUE", "THREADS"}));
+  EXPECT_EQ(thing.comment.see_also, std::vector<std::string>{"Other"});
+
+  ASSERT_EQ(model.overviews.size(), 1u);
+  const mangen::Overview& overview = model.overviews[0];
+  EXPECT_EQ(overview.name, "demo");
+  ASSERT_EQ(overview.sections.size(), 2u);
+  EXPECT_EQ(overview.sections[1].heading, "USE");
+  ASSERT_EQ(overview.sections[1].paragraphs.size(), 2u);
+  EXPECT_TRUE(overview.sections[1].paragraphs[1].verbatim);
 }
 
 TEST(MangenTest, ARoutineThatCannotBeLookedUpIsAFault) {

@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 const std::set<std::string>& ListedRoutines() {
   static const std::set<std::string> names = {
 #define ZV_ROUTINE(ret, name, params, args) #name,
-#include "gdi_routines.inc"
+#define ZGDI_ROUTINE ZV_ROUTINE
 #include "zelv_routines.inc"
+#include "zgdi_routines.inc"
+#undef ZGDI_ROUTINE
 #undef ZV_ROUTINE
   };
   return names;

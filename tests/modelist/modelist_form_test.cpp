@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "form1.h"
+#include "modes_window.h"
 #include "pf_widgets.h"
 #include "pf_zelv.h"
 #include "recorder.h"

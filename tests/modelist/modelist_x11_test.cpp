@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "form1.h"
+#include "modes_window.h"
 #include "sh_handles.h"
-#include "zelv.h"
+#include "zelv_binding.h"
 
 // Last: it brings in Xlib, whose macros clash with the headers above.
 #include "added_modes.h"

@@ -3,7 +3,7 @@
 // Tests built with add_recorded_test() (Recorder.cmake) run from a folder
 // that holds stand-in copies of libzelv.so and libzgdi.so. The binding
 // loads them by name exactly as it loads the real libraries; every routine
-// of zelv/zelv_routines.inc and gdi/gdi_routines.inc then appends one
+// of zelv/zelv_routines.inc and gdi/zgdi_routines.inc then appends one
 // Call to a single log shared by both, in the order the calls happen.
 //
 // What a Call holds:

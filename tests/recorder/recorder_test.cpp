@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ class RecorderTest : public ::testing::Test {
 
 TEST_F(RecorderTest, LogsBothLibrariesInCallOrder) {
   Zelv::ZVInit(2, 1234);
-  Gdi::SetBkMode(77, 2);
+  Zgdi::SetBkMode(77, 2);
   Zelv::ZVBitBlt(0, -5, 6, 32, 32, 1, 32, 0, 0);
   Zelv::ZVRestore();
-  Gdi::SetTextColor(77, 0xFFFFFF);
+  Zgdi::SetTextColor(77, 0xFFFFFF);
   EXPECT_EQ(rec::Lines(), (std::vector<std::string>{
                               "ZVInit(2, 1234)",
                               "SetBkMode(77, 2)",
@@ -36,7 +36,7 @@ TEST_F(RecorderTest, LogsBothLibrariesInCallOrder) {
 
 TEST_F(RecorderTest, StandInsComeFromTheProgramsFolder) {
   Zelv::ZVUpdate(0);
-  Gdi::DeleteObject(1);
+  Zgdi::DeleteObject(1);
   std::ifstream maps("/proc/self/maps");
   std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("/bin/recorded/libzelv.so"), std::string::npos);
@@ -48,11 +48,11 @@ TEST_F(RecorderTest, CopiesWhatPointerArgumentsPointAt) {
   for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(i), uint8_t(i + 1), uint8_t(i + 2), 9};
   Zelv::ZVSetPaletteEntries(entries.data(), 0, 254);
   Zelv::ZVSetPalette("/tmp/folder/test.pal");
-  Gdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "System");
+  Zgdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "System");
   const char text[] = "12 FPS";
-  Gdi::TextOutA(5, 0, 20, text, 100);  // longer than the text: stops at its end
-  Gdi::TextOutA(5, 0, 20, text, 2);    // shorter: only that many bytes
-  Gdi::TextOutA(5, 0, 20, text, 0);
+  Zgdi::TextOutA(5, 0, 20, text, 100);  // longer than the text: stops at its end
+  Zgdi::TextOutA(5, 0, 20, text, 2);    // shorter: only that many bytes
+  Zgdi::TextOutA(5, 0, 20, text, 0);
   Zelv::ZVSetPalette(nullptr);
 
   const auto log = rec::Log();
@@ -76,14 +76,14 @@ TEST_F(RecorderTest, CopiesWhatPointerArgumentsPointAt) {
 TEST_F(RecorderTest, DefaultResults) {
   EXPECT_EQ(Zelv::ZVGetDC(0), rec::kDefaultDC);
   EXPECT_NE(Zelv::ZVGetDC(3), 0);
-  const intptr_t f1 = Gdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "a");
-  const intptr_t f2 = Gdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "b");
+  const intptr_t f1 = Zgdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "a");
+  const intptr_t f2 = Zgdi::CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "b");
   EXPECT_NE(f1, 0);
   EXPECT_GT(f2, f1);
-  EXPECT_EQ(Gdi::SelectObject(9, f1), rec::kStockFont);
-  EXPECT_EQ(Gdi::SelectObject(9, f2), f1);
-  EXPECT_EQ(Gdi::SelectObject(8, f2), rec::kStockFont);  // each dc on its own
-  EXPECT_EQ(Gdi::SelectObject(9, rec::kStockFont), f2);
+  EXPECT_EQ(Zgdi::SelectObject(9, f1), rec::kStockFont);
+  EXPECT_EQ(Zgdi::SelectObject(9, f2), f1);
+  EXPECT_EQ(Zgdi::SelectObject(8, f2), rec::kStockFont);  // each dc on its own
+  EXPECT_EQ(Zgdi::SelectObject(9, rec::kStockFont), f2);
   EXPECT_EQ(Zelv::ZVRestore(), 0);
   EXPECT_EQ(Zelv::ZVGetPalettePtr(), nullptr);
 
@@ -110,8 +110,8 @@ TEST_F(RecorderTest, ScriptedResultsComeFirstThenTheFixedOne) {
   EXPECT_EQ(Zelv::ZVRestore(), -7);
   EXPECT_EQ(Zelv::ZVRestore(), -7);
   EXPECT_EQ(Zelv::ZVGetDC(0), 0);
-  EXPECT_EQ(Gdi::CreateFontA(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "x"), 0);
-  EXPECT_EQ(Gdi::CreateFontA(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "x"), rec::kFirstFont);
+  EXPECT_EQ(Zgdi::CreateFontA(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "x"), 0);
+  EXPECT_EQ(Zgdi::CreateFontA(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "x"), rec::kFirstFont);
 
   rec::Reset();
   EXPECT_EQ(Zelv::ZVRestore(), 0);

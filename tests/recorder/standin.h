@@ -1,5 +1,5 @@
 // Turns one line of a routine list into an exported stand-in that logs the
-// call in librecorder.so. Included by standin_zelv.cpp and standin_gdi.cpp.
+// call in librecorder.so. Included by standin_zelv.cpp and standin_zgdi.cpp.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
@@ -41,7 +41,7 @@ struct Entry {
 
 }  // namespace rec::detail
 
-#define ZV_ROUTINE(ret, name, params, args)                          \
+#define STANDIN_ROUTINE(ret, name, params, args)                     \
   extern "C" __attribute__((visibility("default"))) ret name params; \
   ret name params {                                                  \
     return rec::detail::Entry<ret>{#name} args;                      \

@@ -3,4 +3,5 @@
 #include "standin.h"
 
 // One exported, logging definition per line of the list.
+#define ZV_ROUTINE STANDIN_ROUTINE
 #include "zelv_routines.inc"

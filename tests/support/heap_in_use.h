@@ -1,5 +1,5 @@
 // Heap bytes that the process holds, for the tests that check memory stays
-// flat over many frames (tests/gdi, tests/overlay). Under AddressSanitizer
+// flat over many frames (tests/zgdi, tests/overlay). Under AddressSanitizer
 // the sanitizer's allocator serves every block, so mallinfo2 sees none of
 // them, and freed blocks wait in its quarantine: the live bytes come from
 // the sanitizer's own count, and resident memory says nothing there.

@@ -1,11 +1,11 @@
-// A C program that includes zelv_api.h (and zelv_gdi.h) and links libzelv.so, so the public
+// A C program that includes zelv_api.h (and zgdi.h) and links libzelv.so, so the public
 // header stays valid C: it builds under -std=c11 -pedantic and its calls
 // reach the library. Exits 0 when every check holds. Run by CTest.
 // SPDX-License-Identifier: Zlib
 #include <stdio.h>
 
 #include "zelv_api.h"
-#include "zelv_gdi.h"
+#include "zgdi.h"
 
 // ZV_RGB is a constant expression in C as in C++: red in the low byte, each
 // part taken modulo 256.

@@ -9,13 +9,15 @@
 #include <type_traits>
 
 #include "zelv_api.h"
-#include "zelv_gdi.h"
+#include "zgdi.h"
 
 #define ZV_ROUTINE(ret, name, params, args)                   \
   static_assert(std::is_same_v<decltype(::name), ret params>, \
                 #name " is declared otherwise than in its routine list");
-#include "gdi_routines.inc"
+#define ZGDI_ROUTINE ZV_ROUTINE
 #include "zelv_routines.inc"
+#include "zgdi_routines.inc"
+#undef ZGDI_ROUTINE
 #undef ZV_ROUTINE
 
 namespace {

@@ -1,6 +1,7 @@
 // The manual-page maker's reading and writing: a public header's comments
 // become section-3 pages, one per declared routine, and the overview page
-// from the header's first comment. Used by mangen's main and its test.
+// from the header's first comment. Used by mangen's main and its test; its
+// two halves are read_header.h and write_pages.h.
 // SPDX-License-Identifier: Zlib
 #pragma once
 

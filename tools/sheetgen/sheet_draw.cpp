@@ -16,6 +16,11 @@ constexpr int kTile = 32;
 constexpr int kGreenLevels = 90;  // indices 28-144 hold these and 27 greys
 constexpr int kRimLevels = 10;    // the darkest greens, kept for the silhouette
 
+// First and last ball column of a row; first > last for a row without ball.
+struct BallRun {
+  int first, last;
+};
+
 // Ball columns per row; rows 0-2 and 28-31 have none.
 constexpr BallRun kBallRuns[kTile] = {
     {1, 0},  {1, 0},  {1, 0},  {12, 19}, {10, 20}, {8, 22}, {7, 23}, {6, 24},
@@ -80,10 +85,6 @@ uint8_t FrameIndex(int u, int v) {
 }
 
 }  // namespace
-
-BallRun BallRow(int y) {
-  return (y >= 0 && y < kTile) ? kBallRuns[y] : BallRun{1, 0};
-}
 
 Picture Draw() {
   Picture pic;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +13,6 @@ namespace sheet {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
-constexpr std::size_t kPixelOffset = 1078;
-constexpr std::size_t kFileSize = kPixelOffset + kWidth * kHeight;  // 3126
-
-constexpr uint8_t kBlack = 0;
 constexpr uint8_t kShadow = 1;     // grey 128: bottom and right edges
 constexpr uint8_t kLit = 2;        // white: top and left edges
 constexpr uint8_t kMagenta = 145;  // the sprite's transparent field
@@ -25,13 +20,6 @@ constexpr uint8_t kMagenta = 145;  // the sprite's transparent field
 struct Rgb {
   uint8_t red, green, blue;
 };
-
-// First and last ball column of row y (picture coordinates, y from the
-// top); first > last for a row without ball.
-struct BallRun {
-  int first, last;
-};
-BallRun BallRow(int y);
 
 // The sheet as pixel indices, top row first, and its colour table.
 struct Picture {

@@ -2,11 +2,11 @@
 // object. libzelv.so makes and frees contexts (ZVGetDC, ZVReleaseDC); the
 // programs set colours and modes on them by name through the binding.
 // SPDX-License-Identifier: Zlib
-#include "gdi_dc.h"
+#include "zgdi_dc.h"
 
-#include "gdi.h"
-#include "gdi_font.h"
 #include "sh_handles.h"
+#include "zgdi_font.h"
+#include "zgdi_internal.h"
 
 namespace zgdi {
 namespace {
@@ -72,7 +72,7 @@ Handle StockFontHandle() {
 
 using namespace zgdi;
 
-std::intptr_t ZgCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+std::intptr_t ZgdiCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                 const uint8_t* palette) {
   if (pixels == nullptr || palette == nullptr || width <= 0 || height <= 0 || pitch < width)
     return 0;
@@ -89,7 +89,7 @@ std::intptr_t ZgCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, 
   return tables.dcs.Add(std::move(dc));
 }
 
-int32_t ZgDeleteSurfaceDC(std::intptr_t dc) {
+int32_t ZgdiDeleteSurfaceDC(std::intptr_t dc) {
   std::lock_guard guard(TableLock());
   return TablesLocked().dcs.Take(dc).has_value() ? 1 : 0;
 }

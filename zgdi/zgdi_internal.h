@@ -1,7 +1,7 @@
 // The GDI-like text layer, libzgdi.so: fonts through fontconfig and FreeType,
 // Shift-JIS text drawn without anti-aliasing on 8-bit surfaces.
-// Its public routines are declared with their meanings in zelv_gdi.h (and
-// listed for the binding in gdi_routines.inc); the graphics library makes
+// Its public routines are declared with their meanings in zgdi.h (and
+// listed for the binding in zgdi_routines.inc); the graphics library makes
 // and frees device contexts, and draws UTF-8 text, with the routines below
 // (not part of the public text routines). Included by every
 // gdi_*.cpp that defines an exported routine: the definitions get their C
@@ -12,16 +12,16 @@
 
 #include <cstdint>
 
-#include "zelv_gdi.h"
+#include "zgdi.h"
 
 // A device context that draws on an 8-bit surface. `palette` is 256 entries
 // of red, green, blue, flags, read at each drawing call, so colours always
 // match the palette in force. Returns 0 on failure.
-ZG_EXPORT intptr_t ZgCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+ZGDI_EXPORT intptr_t ZgdiCreateSurfaceDC(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                      const uint8_t* palette);
-ZG_EXPORT int32_t ZgDeleteSurfaceDC(intptr_t dc);
+ZGDI_EXPORT int32_t ZgdiDeleteSurfaceDC(intptr_t dc);
 
-// The largest pixel size of ZgDrawTextUtf8.
+// The largest pixel size of ZgdiDrawTextUtf8.
 constexpr int32_t kMaxTextSize = 1000;
 // UTF-8 text for the graphics library's ZVDrawText: drawn in palette index
 // `index` on a transparent background, in the face named `face` (UTF-8; null
@@ -31,6 +31,6 @@ constexpr int32_t kMaxTextSize = 1000;
 // height surface. Bytes that form no character draw the replacement glyph.
 // `pixels` null only measures. Returns the width of the line in pixels, or
 // -1 for bad arguments or when no face can be opened.
-ZG_EXPORT int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+ZGDI_EXPORT int32_t ZgdiDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                  int32_t x, int32_t y, const char* utf8, uint8_t index,
                                  const char* face, int32_t size);

@@ -14,7 +14,7 @@ namespace zgdi {
 
 using sh::Handle;
 
-struct Font;  // gdi_font.h
+struct Font;  // zgdi_font.h
 
 // What a device context draws on and with. The palette is read at each
 // drawing call, so a palette change by the library shows at once.

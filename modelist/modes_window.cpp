@@ -1,9 +1,9 @@
 // Form1 of the display-mode lister: the window as designed, and its load
 // handler, which hands both handles to the library and does nothing else.
 // SPDX-License-Identifier: Zlib
-#include "form1.h"
+#include "modes_window.h"
 
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// <zelv/zelv_gdi.h>: the text routines of libzgdi.so, which draw on a device
+// <zelv/zgdi.h>: the text routines of libzgdi.so, which draw on a device
 // context that ZVGetDC lends, in the manner of the Windows GDI. Text is
 // Shift-JIS (code page 932, of which ASCII is a part), drawn without
 // anti-aliasing in the palette colours nearest to the colours asked for.
@@ -17,9 +17,9 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-#define ZG_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZGDI_EXPORT extern "C" __attribute__((visibility("default")))
 #else
-#define ZG_EXPORT __attribute__((visibility("default")))
+#define ZGDI_EXPORT __attribute__((visibility("default")))
 #endif
 
 // Background modes of SetBkMode.
@@ -60,7 +60,7 @@ enum {
 // Thread: the library's; the text routines take a lock of their own.
 //
 // See also: SelectObject, DeleteObject, TextOutA
-ZG_EXPORT intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement,
+ZGDI_EXPORT intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement,
                                int32_t orientation, int32_t weight, uint32_t italic,
                                uint32_t underline, uint32_t strike_out, uint32_t charset,
                                uint32_t out_precision, uint32_t clip_precision, uint32_t quality,
@@ -77,7 +77,7 @@ ZG_EXPORT intptr_t CreateFontA(int32_t height, int32_t width, int32_t escapement
 // Thread: the library's.
 //
 // See also: CreateFontA, DeleteObject
-ZG_EXPORT intptr_t SelectObject(intptr_t dc, intptr_t object);
+ZGDI_EXPORT intptr_t SelectObject(intptr_t dc, intptr_t object);
 
 // Frees a font.
 //
@@ -89,7 +89,7 @@ ZG_EXPORT intptr_t SelectObject(intptr_t dc, intptr_t object);
 // Thread: the library's.
 //
 // See also: CreateFontA
-ZG_EXPORT int32_t DeleteObject(intptr_t object);
+ZGDI_EXPORT int32_t DeleteObject(intptr_t object);
 
 // Chooses whether text fills its cells with the background colour first.
 //
@@ -103,7 +103,7 @@ ZG_EXPORT int32_t DeleteObject(intptr_t object);
 // Thread: the library's.
 //
 // See also: SetBkColor, TextOutA
-ZG_EXPORT int32_t SetBkMode(intptr_t dc, int32_t mode);
+ZGDI_EXPORT int32_t SetBkMode(intptr_t dc, int32_t mode);
 
 // Sets the background colour of opaque text.
 //
@@ -117,7 +117,7 @@ ZG_EXPORT int32_t SetBkMode(intptr_t dc, int32_t mode);
 // Thread: the library's.
 //
 // See also: SetBkMode, SetTextColor
-ZG_EXPORT uint32_t SetBkColor(intptr_t dc, uint32_t rgb);
+ZGDI_EXPORT uint32_t SetBkColor(intptr_t dc, uint32_t rgb);
 
 // Sets the colour of the text.
 //
@@ -131,7 +131,7 @@ ZG_EXPORT uint32_t SetBkColor(intptr_t dc, uint32_t rgb);
 // Thread: the library's.
 //
 // See also: SetBkColor, TextOutA
-ZG_EXPORT uint32_t SetTextColor(intptr_t dc, uint32_t rgb);
+ZGDI_EXPORT uint32_t SetTextColor(intptr_t dc, uint32_t rgb);
 
 // Draws a line of Shift-JIS text.
 //
@@ -149,4 +149,4 @@ ZG_EXPORT uint32_t SetTextColor(intptr_t dc, uint32_t rgb);
 // Thread: the library's.
 //
 // See also: CreateFontA, SelectObject, SetTextColor, SetBkMode, ZVGetDC
-ZG_EXPORT int32_t TextOutA(intptr_t dc, int32_t x, int32_t y, const char* text, int32_t count);
+ZGDI_EXPORT int32_t TextOutA(intptr_t dc, int32_t x, int32_t y, const char* text, int32_t count);

@@ -2,7 +2,7 @@
 // for one frame, and the overlay stage that the frame loop runs once per
 // frame (the frames-per-second read-out and the two help lines).
 // SPDX-License-Identifier: Zlib
-#include "misc.h"
+#include "overlay_text.h"
 
 #include <array>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "sh_codepage.h"
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace Misc {
 
@@ -79,25 +79,25 @@ void SelectTextFont(const std::string& face, int32_t height, int32_t width, int3
                     int32_t italic, int32_t underline, int32_t strike_out) {
   if (TextDC == 0) return;
   if (TextFont > 0) {
-    Gdi::SelectObject(TextDC, PrevFont);
-    Gdi::DeleteObject(TextFont);
+    Zgdi::SelectObject(TextDC, PrevFont);
+    Zgdi::DeleteObject(TextFont);
   }
   const int n = FacePosition(face);
-  TextFont = Gdi::CreateFontA(height, width, 0, 0, Hundreds(weight), static_cast<uint32_t>(italic),
+  TextFont = Zgdi::CreateFontA(height, width, 0, 0, Hundreds(weight), static_cast<uint32_t>(italic),
                               static_cast<uint32_t>(underline), static_cast<uint32_t>(strike_out),
                               kShiftJisCharset, 0, 0, 0, 0, AnsiFaceName(n).c_str());
-  PrevFont = Gdi::SelectObject(TextDC, TextFont);
+  PrevFont = Zgdi::SelectObject(TextDC, TextFont);
 }
 
 void SetTextColors(int32_t text_color, int32_t back_color, int16_t transparent) {
   if (TextDC == 0) return;
   if (transparent != 0) {
-    Gdi::SetBkMode(TextDC, kTransparent);
+    Zgdi::SetBkMode(TextDC, kTransparent);
   } else {
-    Gdi::SetBkMode(TextDC, kOpaque);
-    Gdi::SetBkColor(TextDC, static_cast<uint32_t>(back_color));
+    Zgdi::SetBkMode(TextDC, kOpaque);
+    Zgdi::SetBkColor(TextDC, static_cast<uint32_t>(back_color));
   }
-  Gdi::SetTextColor(TextDC, static_cast<uint32_t>(text_color));
+  Zgdi::SetTextColor(TextDC, static_cast<uint32_t>(text_color));
 }
 
 void PrintText(const std::string& utf8, int32_t x, int32_t y) {
@@ -106,19 +106,19 @@ void PrintText(const std::string& utf8, int32_t x, int32_t y) {
   // The buffer lives on, so that a frame's text allocates nothing.
   static std::string ansi;
   sh::ToAnsi(utf8, ansi);
-  Gdi::TextOutA(TextDC, x, y, ansi.c_str(), static_cast<int32_t>(ansi.size()));
+  Zgdi::TextOutA(TextDC, x, y, ansi.c_str(), static_cast<int32_t>(ansi.size()));
 }
 
 void EndText() {
   if (TextDC == 0) return;
   if (PrevFont != 0) {
-    Gdi::SelectObject(TextDC, PrevFont);
-    Gdi::DeleteObject(TextFont);
+    Zgdi::SelectObject(TextDC, PrevFont);
+    Zgdi::DeleteObject(TextFont);
   } else if (TextFont != 0) {
     // The font was made but never got into the context (SelectObject
     // failed): nothing to select back, but the font is still ours to free,
     // or every such frame would leave one behind.
-    Gdi::DeleteObject(TextFont);
+    Zgdi::DeleteObject(TextFont);
   }
   Zelv::ZVReleaseDC(TextSurface, TextDC);
   TextDC = 0;

@@ -1,8 +1,8 @@
 // Resolve-on-first-call for the routines of zelv_routines.inc and
-// gdi_routines.inc. Each routine keeps its function pointer in a static that
+// zgdi_routines.inc. Each routine keeps its function pointer in a static that
 // is filled the first time it is called.
 // SPDX-License-Identifier: Zlib
-#include "zelv.h"
+#include "zelv_binding.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -44,9 +44,9 @@ void* OpenLibrary(const char* file, const char* system_name) {
 
 void* FindRoutine(const char* file, const char* name) {
   static void* zelv = nullptr;
-  static void* gdi = nullptr;
+  static void* zgdi = nullptr;
   const bool is_zelv = std::string(file) == "libzelv.so";
-  void*& handle = is_zelv ? zelv : gdi;
+  void*& handle = is_zelv ? zelv : zgdi;
   // The text layer lives beside the programs, unversioned.
   if (!handle) handle = OpenLibrary(file, is_zelv ? ZELV_SONAME : file);
   dlerror();
@@ -65,10 +65,10 @@ void* FindRoutine(const char* file, const char* name) {
 #include "zelv_routines.inc"
 #undef ZV_ROUTINE
 
-#define ZV_ROUTINE(ret, name, params, args)                                                   \
-  ret Gdi::name params {                                                                      \
+#define ZGDI_ROUTINE(ret, name, params, args)                                                 \
+  ret Zgdi::name params {                                                                     \
     static const auto fn = reinterpret_cast<ret(*) params>(FindRoutine("libzgdi.so", #name)); \
     return fn args;                                                                           \
   }
-#include "gdi_routines.inc"
-#undef ZV_ROUTINE
+#include "zgdi_routines.inc"
+#undef ZGDI_ROUTINE

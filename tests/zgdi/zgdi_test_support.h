@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 
-namespace gdi_test {
+namespace zgdi_test {
 
 // Palette indices with known colours. Entries not named here are a dark
 // grey that no test colour is near.
@@ -74,4 +74,4 @@ std::intptr_t MakeFont(int32_t height, const std::string& face_utf8, int32_t wei
 // TextOutA of a byte string, the count being its size.
 int32_t Draw(std::intptr_t dc, int32_t x, int32_t y, const std::string& bytes);
 
-}  // namespace gdi_test
+}  // namespace zgdi_test

@@ -1,13 +1,13 @@
 // The surface, palette and text helpers of the text layer's tests.
 // SPDX-License-Identifier: Zlib
-#include "gdi_test_support.h"
+#include "zgdi_test_support.h"
 
 #include <iconv.h>
 
 #include <cstring>
 #include <stdexcept>
 
-namespace gdi_test {
+namespace zgdi_test {
 
 const char* const kFaceNames[4] = {"System", "Terminal", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"};
 
@@ -40,12 +40,12 @@ Canvas::Canvas(int32_t width, int32_t height)
       buffer_(static_cast<size_t>(pitch_) * (height + 2 * kPad) + 2 * kPad, kGuard),
       palette_(TestPalette()) {
   Fill(kScene);
-  dc_ = ZgCreateSurfaceDC(origin(), width_, height_, pitch_, palette_.data());
-  if (dc_ == 0) throw std::runtime_error("ZgCreateSurfaceDC failed");
+  dc_ = ZgdiCreateSurfaceDC(origin(), width_, height_, pitch_, palette_.data());
+  if (dc_ == 0) throw std::runtime_error("ZgdiCreateSurfaceDC failed");
 }
 
 Canvas::~Canvas() {
-  ZgDeleteSurfaceDC(dc_);
+  ZgdiDeleteSurfaceDC(dc_);
 }
 
 uint8_t* Canvas::origin() {
@@ -122,4 +122,4 @@ int32_t Draw(std::intptr_t dc, int32_t x, int32_t y, const std::string& bytes) {
   return TextOutA(dc, x, y, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-}  // namespace gdi_test
+}  // namespace zgdi_test

@@ -3,4 +3,5 @@
 #include "standin.h"
 
 // One exported, logging definition per line of the list.
-#include "gdi_routines.inc"
+#define ZGDI_ROUTINE STANDIN_ROUTINE
+#include "zgdi_routines.inc"

@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstring>
 
-#include "gdi_test_support.h"
+#include "zgdi_test_support.h"
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 constexpr uint32_t kRgbRed = 0x000000FF;  // 0x00BBGGRR
@@ -52,7 +52,7 @@ Canvas::Box OpaqueBox(std::intptr_t font, const std::string& bytes) {
   return box;
 }
 
-TEST(GdiTextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
+TEST(ZgdiTextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
   struct Case {
     int32_t height;
     std::string face;
@@ -81,7 +81,7 @@ TEST(GdiTextOut, OpaqueBoxIsExactlyTheCellInBackgroundAndTextColours) {
   }
 }
 
-TEST(GdiTextOut, ColoursBecomeTheNearestPaletteEntry) {
+TEST(ZgdiTextOut, ColoursBecomeTheNearestPaletteEntry) {
   struct Case {
     uint32_t rgb;
     uint8_t index;
@@ -109,7 +109,7 @@ TEST(GdiTextOut, ColoursBecomeTheNearestPaletteEntry) {
   }
 }
 
-TEST(GdiTextOut, PaletteIsReadAtEachCall) {
+TEST(ZgdiTextOut, PaletteIsReadAtEachCall) {
   Scene scene(100, 40, MakeFont(20, kGothic));
   SetBkMode(scene.canvas.dc(), 1);
   SetTextColor(scene.canvas.dc(), kRgbWhite);
@@ -127,7 +127,7 @@ TEST(GdiTextOut, PaletteIsReadAtEachCall) {
   EXPECT_EQ(scene.canvas.Count(kWhite), 0);
 }
 
-TEST(GdiTextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
+TEST(ZgdiTextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
   const std::string text = Sjis("Z－サイズ切り替え");
   Scene opaque(300, 40, MakeFont(20, kGothic));
   Scene clear(300, 40, MakeFont(20, kGothic));
@@ -150,7 +150,7 @@ TEST(GdiTextOut, TransparentModeLeavesTheSceneAndInksTheSamePixels) {
 
 // A text clipped at the surface's edges shows exactly the part of it that
 // an ample surface shows at the same offset, and writes nothing outside.
-TEST(GdiTextOut, ClipsAtEveryEdge) {
+TEST(ZgdiTextOut, ClipsAtEveryEdge) {
   const std::string text = Sjis("Ag－サイズ");
   constexpr int32_t kRefX = 300, kRefY = 100;
   Scene reference(800, 300, MakeFont(20, kGothic));
@@ -179,7 +179,7 @@ TEST(GdiTextOut, ClipsAtEveryEdge) {
   }
 }
 
-TEST(GdiTextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
+TEST(ZgdiTextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
   for (int32_t h : {12, 20, 40, 64}) {
     SCOPED_TRACE(h);
     std::intptr_t cell = MakeFont(h, kGothic);
@@ -210,7 +210,7 @@ TEST(GdiTextOut, PositiveHeightIsTheCellNegativeTheCharacter) {
   DeleteObject(fallback);
 }
 
-TEST(GdiTextOut, WidthScalesTheCharacters) {
+TEST(ZgdiTextOut, WidthScalesTheCharacters) {
   std::intptr_t narrow = MakeFont(20, kGothic, 400, false, false, false, 5);
   std::intptr_t normal = MakeFont(20, kGothic);
   std::intptr_t wide = MakeFont(20, kGothic, 400, false, false, false, 20);
@@ -258,7 +258,7 @@ struct Inked {
   }
 };
 
-TEST(GdiTextOut, WeightItalicUnderlineAndStrikeOutShow) {
+TEST(ZgdiTextOut, WeightItalicUnderlineAndStrikeOutShow) {
   const std::string text = Sjis("IHサ");
   Inked regular(MakeFont(24, kGothic), text);
   Inked bold(MakeFont(24, kGothic, 700), text);
@@ -289,7 +289,7 @@ TEST(GdiTextOut, WeightItalicUnderlineAndStrikeOutShow) {
   EXPECT_LT(through.back(), 4 + 24 * 3 / 4);
 }
 
-TEST(GdiTextOut, FacesOfTheDemoDrawJapanese) {
+TEST(ZgdiTextOut, FacesOfTheDemoDrawJapanese) {
   for (const char* face : kFaceNames) {
     SCOPED_TRACE(face);
     Inked sa(MakeFont(20, face), Sjis("サ"));
@@ -303,7 +303,7 @@ TEST(GdiTextOut, FacesOfTheDemoDrawJapanese) {
   }
 }
 
-TEST(GdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
+TEST(ZgdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
   Inked system_regular(MakeFont(20, "System", 400), "Hello");
   Inked system_bold(MakeFont(20, "System", 700), "Hello");
   for (int32_t y = 0; y < 60; ++y)
@@ -318,7 +318,7 @@ TEST(GdiTextOut, SystemIsBoldAndTerminalIsFixedPitch) {
 
 // The original platform's face names draw as their stand-ins do (through
 // our fontconfig file), and not as a sibling face would.
-TEST(GdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
+TEST(ZgdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
   const struct {
     const char* face;
     const char* stand_in;
@@ -344,7 +344,7 @@ TEST(GdiTextOut, OriginalFaceNamesDrawAsTheirStandIns) {
   }
 }
 
-TEST(GdiTextOut, CountStopsAtTheTextsEnd) {
+TEST(ZgdiTextOut, CountStopsAtTheTextsEnd) {
   const char with_nul[] = "AB\0CD";
   struct Case {
     const char* text;
@@ -366,7 +366,7 @@ TEST(GdiTextOut, CountStopsAtTheTextsEnd) {
   }
 }
 
-TEST(GdiTextOut, BadCountsDrawNothing) {
+TEST(ZgdiTextOut, BadCountsDrawNothing) {
   Scene scene(100, 30, MakeFont(20, kGothic));
   EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", -1), 0);
   EXPECT_EQ(TextOutA(scene.canvas.dc(), 0, 0, "ABC", INT_MIN), 0);
@@ -377,7 +377,7 @@ TEST(GdiTextOut, BadCountsDrawNothing) {
   EXPECT_FALSE(scene.canvas.Changed(&box));
 }
 
-TEST(GdiTextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
+TEST(ZgdiTextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
   const std::string cases[] = {"\x81",
                                "\x81"
                                "A",
@@ -412,7 +412,7 @@ TEST(GdiTextOut, BytesThatAreNotShiftJisDrawAReplacementInsideTheBox) {
   DeleteObject(font);
 }
 
-TEST(GdiTextOut, ExtremeFontArgumentsStayInsideTheSurface) {
+TEST(ZgdiTextOut, ExtremeFontArgumentsStayInsideTheSurface) {
   struct Case {
     int32_t height, width, weight;
   };
@@ -433,15 +433,15 @@ TEST(GdiTextOut, ExtremeFontArgumentsStayInsideTheSurface) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 // The demo's overlay as the text layer sees it: the read-out's digits stand
 // white inside a black box at the top left, and the help lines below it
 // leave that box alone.
-TEST(GdiTextOut, OverlayReadOutStandsInABlackBoxAtTheOrigin) {
+TEST(ZgdiTextOut, OverlayReadOutStandsInABlackBoxAtTheOrigin) {
   Canvas canvas(640, 480);
   std::intptr_t dc = canvas.dc();
   std::intptr_t font = MakeFont(20, kFaceNames[2]);
@@ -479,14 +479,14 @@ TEST(GdiTextOut, OverlayReadOutStandsInABlackBoxAtTheOrigin) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 // The escapement turns the whole line about the top-left of its cell,
 // anticlockwise on the screen; a quarter turn lands the box exactly.
-TEST(GdiTextOut, EscapementTurnsTheLineAboutTheCellsTopLeft) {
+TEST(ZgdiTextOut, EscapementTurnsTheLineAboutTheCellsTopLeft) {
   const std::string text = Sjis("Hiサ");
   std::intptr_t level = MakeFont(20, kGothic);
   Canvas::Box flat = OpaqueBox(level, text);
@@ -523,7 +523,7 @@ TEST(GdiTextOut, EscapementTurnsTheLineAboutTheCellsTopLeft) {
 
 // Turned text near and past every edge, with lines and a box, writes
 // nothing outside the surface.
-TEST(GdiTextOut, TurnedTextClipsAtEveryEdge) {
+TEST(ZgdiTextOut, TurnedTextClipsAtEveryEdge) {
   const std::string text = Sjis("Ag－サイズ切り替え");
   for (int32_t escapement : {150, 450, 900, 1350, 2000, 2700, 3300}) {
     std::intptr_t font =
@@ -537,9 +537,9 @@ TEST(GdiTextOut, TurnedTextClipsAtEveryEdge) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 // A face without Japanese, asked for without the Japanese character set,
@@ -548,7 +548,7 @@ namespace {
 // must still land exactly. A window onto part of a wide surface (same pixels,
 // same pitch, its origin moved) must show what the whole surface shows there,
 // for thin glyphs at small sizes, bold and italic, and turned text.
-TEST(GdiTextOut, AWindowOntoTheSurfaceShowsTheSamePixels) {
+TEST(ZgdiTextOut, AWindowOntoTheSurfaceShowsTheSamePixels) {
   constexpr int32_t kWide = 480, kTall = 240, kLeft = 170, kTop = 60, kW = 150, kH = 90;
   const std::vector<uint8_t> palette = TestPalette();
   const std::string text = "AbgjQ|W_-.,'" + Sjis("漢字_ｱｲ・ー") + "_y";
@@ -565,12 +565,12 @@ TEST(GdiTextOut, AWindowOntoTheSurfaceShowsTheSamePixels) {
     const std::intptr_t font = CreateFontA(c.height, 0, c.escapement, 0, c.weight, c.italic, 1, 0,
                                            128, 0, 0, 0, 0, Sjis(kFaceNames[c.face]).c_str());
     auto draw = [&](uint8_t* origin, int32_t w, int32_t h, int32_t x, int32_t y) {
-      const std::intptr_t dc = ZgCreateSurfaceDC(origin, w, h, kWide, palette.data());
+      const std::intptr_t dc = ZgdiCreateSurfaceDC(origin, w, h, kWide, palette.data());
       const std::intptr_t previous = SelectObject(dc, font);
       SetTextColor(dc, 0xFFFFFF);
       Draw(dc, x, y, text);
       SelectObject(dc, previous);
-      ZgDeleteSurfaceDC(dc);
+      ZgdiDeleteSurfaceDC(dc);
     };
     for (int32_t x : {-40, 10, 60}) {
       for (int32_t y : {20, 75}) {
@@ -593,7 +593,7 @@ TEST(GdiTextOut, AWindowOntoTheSurfaceShowsTheSamePixels) {
 
 // Marks thinner than a pixel at a small size still ink their pixel, however
 // the layer decides which glyphs can reach the surface.
-TEST(GdiTextOut, ThinMarksAtSmallSizesInk) {
+TEST(ZgdiTextOut, ThinMarksAtSmallSizesInk) {
   Canvas canvas(60, 40);
   for (int32_t height : {13, -9, 11}) {
     const std::intptr_t font = MakeFont(height, kFaceNames[1]);
@@ -611,7 +611,7 @@ TEST(GdiTextOut, ThinMarksAtSmallSizesInk) {
   }
 }
 
-TEST(GdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
+TEST(ZgdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
   for (const char* face : {"System", "DejaVu Sans", "Terminal"}) {
     SCOPED_TRACE(face);
     auto make = [&] { return CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face); };
@@ -625,14 +625,14 @@ TEST(GdiTextOut, CharactersTheFaceLacksComeFromAJapaneseFace) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 // Random bytes at random places in random fonts: every call succeeds or
 // fails cleanly and nothing lands outside the surface.
-TEST(GdiTextOut, RandomTextStaysInsideTheSurface) {
+TEST(ZgdiTextOut, RandomTextStaysInsideTheSurface) {
   uint32_t state = 12345;
   auto next = [&] {
     state = state * 1664525u + 1013904223u;
@@ -660,4 +660,4 @@ TEST(GdiTextOut, RandomTextStaysInsideTheSurface) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test

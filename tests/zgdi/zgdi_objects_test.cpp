@@ -7,12 +7,12 @@
 #include <array>
 #include <climits>
 
-#include "gdi_test_support.h"
+#include "zgdi_test_support.h"
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
-TEST(GdiSurfaceDC, RefusesBadSurfaces) {
+TEST(ZgdiSurfaceDC, RefusesBadSurfaces) {
   std::vector<uint8_t> pixels(64 * 64), palette = TestPalette();
   struct Case {
     uint8_t* pixels;
@@ -25,19 +25,19 @@ TEST(GdiSurfaceDC, RefusesBadSurfaces) {
       {pixels.data(), -8, 8, 8, palette.data()}, {pixels.data(), 8, 8, 7, palette.data()},
       {pixels.data(), 8, -1, 8, palette.data()}};
   for (const Case& c : cases)
-    EXPECT_EQ(ZgCreateSurfaceDC(c.pixels, c.width, c.height, c.pitch, c.palette), 0);
+    EXPECT_EQ(ZgdiCreateSurfaceDC(c.pixels, c.width, c.height, c.pitch, c.palette), 0);
 }
 
-TEST(GdiSurfaceDC, DeletedOnceOnly) {
+TEST(ZgdiSurfaceDC, DeletedOnceOnly) {
   std::vector<uint8_t> pixels(16 * 16), palette = TestPalette();
-  std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 16, 16, 16, palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(pixels.data(), 16, 16, 16, palette.data());
   ASSERT_NE(dc, 0);
-  EXPECT_NE(ZgDeleteSurfaceDC(dc), 0);
-  EXPECT_EQ(ZgDeleteSurfaceDC(dc), 0);
-  EXPECT_EQ(ZgDeleteSurfaceDC(0), 0);
+  EXPECT_NE(ZgdiDeleteSurfaceDC(dc), 0);
+  EXPECT_EQ(ZgdiDeleteSurfaceDC(dc), 0);
+  EXPECT_EQ(ZgdiDeleteSurfaceDC(0), 0);
 }
 
-TEST(GdiSurfaceDC, ModesAndColoursReturnThePreviousValue) {
+TEST(ZgdiSurfaceDC, ModesAndColoursReturnThePreviousValue) {
   Canvas canvas(8, 8);
   std::intptr_t dc = canvas.dc();
   EXPECT_EQ(SetBkMode(dc, 1), 2) << "a fresh context is opaque";
@@ -52,7 +52,7 @@ TEST(GdiSurfaceDC, ModesAndColoursReturnThePreviousValue) {
   EXPECT_EQ(SetTextColor(dc, 0), 1u);
 }
 
-TEST(GdiSelectObject, ReturnsTheFontSelectedBefore) {
+TEST(ZgdiSelectObject, ReturnsTheFontSelectedBefore) {
   Canvas canvas(120, 30);
   std::intptr_t dc = canvas.dc();
   std::intptr_t first = MakeFont(20, kFaceNames[2]);
@@ -88,7 +88,7 @@ TEST(GdiSelectObject, ReturnsTheFontSelectedBefore) {
   EXPECT_EQ(SelectObject(dc, stock), stock) << "a refused select changes nothing";
 }
 
-TEST(GdiSelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
+TEST(ZgdiSelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
   Canvas canvas(200, 40), reference(200, 40);
   std::intptr_t font = MakeFont(24, kFaceNames[2], 700);
   std::intptr_t twin = MakeFont(24, kFaceNames[2], 700);
@@ -105,14 +105,14 @@ TEST(GdiSelectObject, AFontDeletedWhileSelectedDrawsUntilReplaced) {
   DeleteObject(twin);
 }
 
-TEST(GdiHandles, StaleForeignAndMadeUpHandlesDoNothing) {
+TEST(ZgdiHandles, StaleForeignAndMadeUpHandlesDoNothing) {
   Canvas canvas(64, 32);
   std::intptr_t font = MakeFont(16, kFaceNames[2]);
   std::intptr_t dead_font = MakeFont(16, kFaceNames[2]);
   DeleteObject(dead_font);
   std::vector<uint8_t> pixels(16 * 16, kScene), palette = TestPalette();
-  std::intptr_t dead_dc = ZgCreateSurfaceDC(pixels.data(), 16, 16, 16, palette.data());
-  ZgDeleteSurfaceDC(dead_dc);
+  std::intptr_t dead_dc = ZgdiCreateSurfaceDC(pixels.data(), 16, 16, 16, palette.data());
+  ZgdiDeleteSurfaceDC(dead_dc);
 
   const std::intptr_t not_dcs[] = {0,          -1,          1,         2,          3,
                                    dead_dc,    font,        dead_font, INTPTR_MAX, INTPTR_MIN,
@@ -124,7 +124,7 @@ TEST(GdiHandles, StaleForeignAndMadeUpHandlesDoNothing) {
     EXPECT_EQ(SetTextColor(bad, 0), 0xFFFFFFFFu);
     EXPECT_EQ(SelectObject(bad, font), 0);
     EXPECT_EQ(TextOutA(bad, 0, 0, "ABC", 3), 0);
-    EXPECT_EQ(ZgDeleteSurfaceDC(bad == dead_dc || bad == font ? bad : 0), 0);
+    EXPECT_EQ(ZgdiDeleteSurfaceDC(bad == dead_dc || bad == font ? bad : 0), 0);
   }
   const std::intptr_t not_fonts[] = {0,           -1,      1,        2,          dead_font,
                                      canvas.dc(), dead_dc, font + 1, INTPTR_MAX, INTPTR_MIN};
@@ -142,7 +142,7 @@ TEST(GdiHandles, StaleForeignAndMadeUpHandlesDoNothing) {
   DeleteObject(font);
 }
 
-TEST(GdiHandles, ArePositive32BitNumbersAndNeverRepeatSoon) {
+TEST(ZgdiHandles, ArePositive32BitNumbersAndNeverRepeatSoon) {
   std::vector<std::intptr_t> seen;
   for (int i = 0; i < 200; ++i) {
     std::intptr_t f = MakeFont(12, kFaceNames[2]);
@@ -154,7 +154,7 @@ TEST(GdiHandles, ArePositive32BitNumbersAndNeverRepeatSoon) {
   }
 }
 
-TEST(GdiCreateFont, OddFaceNamesStillGiveAFont) {
+TEST(ZgdiCreateFont, OddFaceNamesStillGiveAFont) {
   std::array<char, 40> unterminated;
   unterminated.fill('A');
   const std::string cut_in_half = Sjis("ＭＳ Ｐゴシック").substr(0, 5);
@@ -180,4 +180,4 @@ TEST(GdiCreateFont, OddFaceNamesStillGiveAFont) {
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test

@@ -2,15 +2,15 @@
 // library and builds the sprite surfaces; the first timer tick runs the
 // frame loop until the window is gone; keys change what the next frame draws.
 // SPDX-License-Identifier: Zlib
-#include "form1.h"
+#include "demo_window.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
-#include "misc.h"
+#include "overlay_text.h"
 #include "sh_paths.h"
-#include "zelv.h"
+#include "zelv_binding.h"
 
 // The sprite sheet, embedded at build time from blitshow/sheet.bmp.
 extern const unsigned char kSheetBmp[];

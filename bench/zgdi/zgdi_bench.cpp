@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ void OverlayCalls(std::intptr_t dc) {
 // The calls of one overlay frame on a context that stays.
 void BM_OverlayFrame(benchmark::State& state) {
   BackBuffer back;
-  std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
   for (int i = 0; i < 100; ++i) OverlayCalls(dc);
   size_t before = HeapInUse();
   for (auto _ : state) OverlayCalls(dc);
   state.counters["heap_growth_bytes"] =
       static_cast<double>(static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before));
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 BENCHMARK(BM_OverlayFrame);
 
@@ -77,9 +77,9 @@ BENCHMARK(BM_OverlayFrame);
 void BM_OverlayFrameWithContext(benchmark::State& state) {
   BackBuffer back;
   auto frame = [&] {
-    std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+    std::intptr_t dc = ZgdiCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
     OverlayCalls(dc);
-    ZgDeleteSurfaceDC(dc);
+    ZgdiDeleteSurfaceDC(dc);
   };
   for (int i = 0; i < 100; ++i) frame();
   size_t before = HeapInUse();
@@ -91,28 +91,28 @@ BENCHMARK(BM_OverlayFrameWithContext);
 
 void BM_CreateSelectDeleteFont(benchmark::State& state) {
   BackBuffer back;
-  std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
   for (auto _ : state) {
     std::intptr_t font = CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, kFace.c_str());
     std::intptr_t previous = SelectObject(dc, font);
     SelectObject(dc, previous);
     DeleteObject(font);
   }
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 BENCHMARK(BM_CreateSelectDeleteFont);
 
 // One 51-byte help line, transparent, glyphs cached.
 void BM_TextOutHelpLine(benchmark::State& state) {
   BackBuffer back;
-  std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
   std::intptr_t font = CreateFontA(20, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, kFace.c_str());
   std::intptr_t previous = SelectObject(dc, font);
   SetBkMode(dc, 1);
   for (auto _ : state) TextOutA(dc, 0, 20, kHelp1.data(), static_cast<int32_t>(kHelp1.size()));
   SelectObject(dc, previous);
   DeleteObject(font);
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 BENCHMARK(BM_TextOutHelpLine);
 
@@ -122,7 +122,7 @@ BENCHMARK(BM_TextOutHelpLine);
 // characters each call, so that no cache hides the cost of a first call.
 void BM_TextOutLargestSize(benchmark::State& state) {
   BackBuffer back;
-  std::intptr_t dc = ZgCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(back.pixels.data(), 640, 480, 640, back.palette.data());
   std::intptr_t font = CreateFontA(-1024, 0, state.range(0) == 1 ? 900 : 0, 0, 400, 0, 0, 0, 128, 0,
                                    0, 0, 0, kFace.c_str());
   std::intptr_t previous = SelectObject(dc, font);
@@ -143,7 +143,7 @@ void BM_TextOutLargestSize(benchmark::State& state) {
   }
   SelectObject(dc, previous);
   DeleteObject(font);
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 BENCHMARK(BM_TextOutLargestSize)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

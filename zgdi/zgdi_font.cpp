@@ -3,7 +3,7 @@
 // that make the demo's one font per frame cheap: names to files, and faces
 // at a size with their rendered glyphs. Every cache has a fixed bound.
 // SPDX-License-Identifier: Zlib
-#include "gdi_font.h"
+#include "zgdi_font.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -14,13 +14,13 @@
 #include <list>
 #include <optional>
 
-#include "gdi_dc.h"
-#include "gdi_sjis.h"
 #include "sh_faces.h"
+#include "zgdi_dc.h"
+#include "zgdi_sjis.h"
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "gdi.h"
+#include "zgdi_internal.h"
 
 namespace zgdi {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "form1.h"
+#include "demo_window.h"
 #include "pf_bitmap.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
@@ -91,7 +91,7 @@ class Form1Recorded : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
-    static char name[] = "form1_recorded_test";
+    static char name[] = "demo_window_recorded_test";
     static char* argv[] = {name, nullptr};
     pf::Init(argc, argv);
   }

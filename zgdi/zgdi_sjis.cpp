@@ -2,7 +2,7 @@
 // two-byte sequence, filled once through iconv, so that drawing a string
 // costs one look-up per character and no iconv call.
 // SPDX-License-Identifier: Zlib
-#include "gdi_sjis.h"
+#include "zgdi_sjis.h"
 
 #include <iconv.h>
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "../support/heap_in_use.h"
-#include "gdi_test_support.h"
+#include "zgdi_test_support.h"
 
-namespace gdi_test {
+namespace zgdi_test {
 namespace {
 
 using test_support::HeapInUse;
@@ -18,7 +18,7 @@ using test_support::HeapInUse;
 // One frame of the overlay, as the demo draws it.
 void OverlayFrame(std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette, int frame,
                   const std::string& help1, const std::string& help2) {
-  std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 640, 480, 640, palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(pixels.data(), 640, 480, 640, palette.data());
   std::intptr_t font = MakeFont(20, kFaceNames[2]);
   std::intptr_t previous = SelectObject(dc, font);
   SetBkMode(dc, 2);
@@ -33,10 +33,10 @@ void OverlayFrame(std::vector<uint8_t>& pixels, const std::vector<uint8_t>& pale
   Draw(dc, 20, 40, help2);
   SelectObject(dc, previous);
   DeleteObject(font);
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 
-TEST(GdiMemory, StaysFlatOverManyOverlayFrames) {
+TEST(ZgdiMemory, StaysFlatOverManyOverlayFrames) {
   std::vector<uint8_t> pixels(640 * 480), palette = TestPalette();
   const std::string help1 = Sjis("Z－サイズ切り替え X－パレットアニメーション切り替え");
   const std::string help2 = Sjis("V－背景モード切り替え  Esc-終了");
@@ -51,9 +51,9 @@ TEST(GdiMemory, StaysFlatOverManyOverlayFrames) {
 
 // Many sizes, faces and styles, more than the caches hold: the second round
 // must find the heap no larger than the first left it.
-TEST(GdiMemory, CachesAreBounded) {
+TEST(ZgdiMemory, CachesAreBounded) {
   std::vector<uint8_t> pixels(320 * 200), palette = TestPalette();
-  std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 320, 200, 320, palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(pixels.data(), 320, 200, 320, palette.data());
   const std::string text = Sjis("漢字かなカナ ABC xyz 123 ＡＢＣ");
   std::string many;
   for (uint32_t c = 0x889F; many.size() < 600; ++c)
@@ -79,14 +79,14 @@ TEST(GdiMemory, CachesAreBounded) {
   round();
   size_t third = HeapInUse();
   EXPECT_LE(third, first + first / 10) << "first " << first << " third " << third;
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 
 // Glyphs of a very large font take most of a megabyte each: the glyph
 // cache holds them by bytes as well as by count.
-TEST(GdiMemory, LargeGlyphsAreBoundedByBytes) {
+TEST(ZgdiMemory, LargeGlyphsAreBoundedByBytes) {
   std::vector<uint8_t> pixels(64 * 64), palette = TestPalette();
-  std::intptr_t dc = ZgCreateSurfaceDC(pixels.data(), 64, 64, 64, palette.data());
+  std::intptr_t dc = ZgdiCreateSurfaceDC(pixels.data(), 64, 64, 64, palette.data());
   std::intptr_t font = MakeFont(-800, kFaceNames[2]);
   std::intptr_t previous = SelectObject(dc, font);
   std::string kanji;
@@ -101,8 +101,8 @@ TEST(GdiMemory, LargeGlyphsAreBoundedByBytes) {
   EXPECT_LT(after, before + (8u << 20)) << "before " << before << " after " << after;
   SelectObject(dc, previous);
   DeleteObject(font);
-  ZgDeleteSurfaceDC(dc);
+  ZgdiDeleteSurfaceDC(dc);
 }
 
 }  // namespace
-}  // namespace gdi_test
+}  // namespace zgdi_test

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "gdi.h"
-#include "gdi_dc.h"
-#include "gdi_font.h"
-#include "gdi_sjis.h"
 #include "sh_palette.h"
+#include "zgdi_dc.h"
+#include "zgdi_font.h"
+#include "zgdi_internal.h"
+#include "zgdi_sjis.h"
 
 namespace zgdi {
 namespace {
@@ -275,7 +275,7 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   return 1;
 }
 
-int32_t ZgDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t x,
+int32_t ZgdiDrawTextUtf8(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t x,
                        int32_t y, const char* utf8, uint8_t index, const char* face, int32_t size) {
   if (!utf8 || size < 1 || size > kMaxTextSize) return -1;
   if (pixels && (width < 0 || height < 0 || pitch < width)) return -1;

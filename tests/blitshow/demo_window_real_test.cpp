@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "form1.h"
+#include "demo_window.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "sh_clock.h"
 #include "sh_handles.h"
 #include "sh_paths.h"
-#include "zelv.h"
+#include "zelv_binding.h"
 
 namespace {
 
