@@ -4,14 +4,11 @@
 // SPDX-License-Identifier: Zlib
 #include "pf_bitmap.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "pf_zelv.h"
 #include "sh_files.h"
