@@ -12,16 +12,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "pf_system.h"
+#include "sh_console.h"
+#include "sh_paths.h"
 
 namespace {
 
 // On stderr after the program's name, as Linux users expect of errors.
 [[noreturn]] void Fail(const std::string& what, const char* detail) {
   // The loader's reason holds paths, which may hold any byte.
-  const std::string reason = pf::ConsoleText(detail ? detail : "unknown error");
-  std::fprintf(stderr, "%s: %s: %s\n", pf::ConsoleText(program_invocation_short_name).c_str(),
-               pf::ConsoleText(what).c_str(), reason.c_str());
+  const std::string reason = sh::ConsoleText(detail ? detail : "unknown error");
+  std::fprintf(stderr, "%s: %s: %s\n", sh::ConsoleText(program_invocation_short_name).c_str(),
+               sh::ConsoleText(what).c_str(), reason.c_str());
   std::fflush(stderr);
   std::exit(1);
 }
@@ -32,7 +33,7 @@ namespace {
 // one, since the unversioned name belongs to its development files. The
 // handle stays open for the life of the process.
 void* OpenLibrary(const char* file, const char* system_name) {
-  const std::string local = pf::JoinPath(pf::ProgramFolder(), file);
+  const std::string local = sh::JoinPath(sh::ProgramFolder(), file);
   struct stat st {};
   const bool here = stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   const char* path = here ? local.c_str() : system_name;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "overlay_text.h"
+#include "sh_paths.h"
 #include "zelv_binding.h"
 
 // The sprite sheet, embedded at build time from blitshow/sheet.bmp.
@@ -59,10 +60,10 @@ Form1::Form1() : Picture1(*this, 120, 240, 1020, 540), Timer1(*this) {
 Form1::~Form1() = default;
 
 void Form1::Form_Load() {
-  pf::Randomize();
+  sh::Randomize();
   Show();
   Zelv::ZVInit(2, hWnd());
-  const std::string palette = pf::JoinPath(pf::ProgramFolder(), "test.pal");
+  const std::string palette = sh::JoinPath(sh::ProgramFolder(), "test.pal");
   Zelv::ZVSetPalette(palette.c_str());
   Zelv::ZVColorMatch(kMagenta);
   Zelv::ZVCreateSprite(1, Picture1.Picture(), 64, 32);
@@ -115,7 +116,7 @@ void Form1::Timer1_Timer() {
   tick_base_ = TickSource();
   frame_count_ = 0;
   fps_text_.clear();
-  loop_start_ = pf::GetTickCount();
+  loop_start_ = sh::GetTickCount();
   loop_started_ = true;
 
   for (;;) {
@@ -188,7 +189,7 @@ void Form1::CyclePalette() {
 void Form1::CountFrame() {
   frame_count_ = frame_count_ + 1;
   // Compared as a signed difference, which stays right across the wrap.
-  if (pf::TickDiff(TickSource(), tick_base_) > 1000) {
+  if (sh::TickDiff(TickSource(), tick_base_) > 1000) {
     fps_text_ = std::to_string(frame_count_) + " FPS";
     frame_count_ = 0;
     tick_base_ = TickSource();
@@ -197,7 +198,7 @@ void Form1::CountFrame() {
 
 void Form1::PrintSpeed() const {
   const double seconds =
-      loop_started_ ? pf::TickDiff(pf::GetTickCount(), loop_start_) / 1000.0 : 0.0;
+      loop_started_ ? sh::TickDiff(sh::GetTickCount(), loop_start_) / 1000.0 : 0.0;
   const double rate = seconds > 0 ? static_cast<double>(frames_presented_) / seconds : 0.0;
   std::printf("%lld frames in %.2f s: %.1f frames per second\n",
               static_cast<long long>(frames_presented_), seconds, rate);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "pf_system.h"
 #include "pf_window.h"
+#include "sh_clock.h"
 #include "sprites.h"
 #include "zelv_types.h"
 
@@ -32,8 +32,8 @@ class Form1 : public pf::Form {
   int32_t ClipStep = 0;
 
   // Where time and chance come from; tests put their own in before Load().
-  std::function<uint32_t()> TickSource = pf::GetTickCount;
-  RandomSource Random = pf::Rnd;
+  std::function<uint32_t()> TickSource = sh::GetTickCount;
+  RandomSource Random = sh::Rnd;
 
   // The frame loop's own state: made when the loop starts, read by tests.
   uint32_t TickBase() const { return tick_base_; }

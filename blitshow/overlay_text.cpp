@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "pf_system.h"
+#include "sh_codepage.h"
 #include "zelv_binding.h"
 
 namespace Misc {
@@ -38,8 +38,8 @@ const std::array<std::string, 4> FaceNames = {
 // is made in every frame.
 const std::string& AnsiFaceName(int n) {
   static const std::array<std::string, 4> ansi = {
-      pf::ToAnsi(FaceNames[0]), pf::ToAnsi(FaceNames[1]), pf::ToAnsi(FaceNames[2]),
-      pf::ToAnsi(FaceNames[3])};
+      sh::ToAnsi(FaceNames[0]), sh::ToAnsi(FaceNames[1]), sh::ToAnsi(FaceNames[2]),
+      sh::ToAnsi(FaceNames[3])};
   return ansi[static_cast<size_t>(n)];
 }
 
@@ -105,7 +105,7 @@ void PrintText(const std::string& utf8, int32_t x, int32_t y) {
   // The count is of the converted bytes: a double-byte character counts 2.
   // The buffer lives on, so that a frame's text allocates nothing.
   static std::string ansi;
-  pf::ToAnsi(utf8, ansi);
+  sh::ToAnsi(utf8, ansi);
   Zgdi::TextOutA(TextDC, x, y, ansi.c_str(), static_cast<int32_t>(ansi.size()));
 }
 

@@ -14,7 +14,7 @@ struct SpriteField {
   std::array<float, kSpriteCount> SpriteX{}, SpriteY{}, SpriteDX{}, SpriteDY{};
 };
 
-// The random source: 0 <= r < 1. Form1 passes pf::Rnd; tests pass their own.
+// The random source: 0 <= r < 1. Form1 passes sh::Rnd; tests pass their own.
 using RandomSource = float (*)();
 
 // Load variant: start y 228, angle kept as a double.

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "pf_system.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
+#include "sh_console.h"
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: it comes last.
 #include <X11/Xlib.h>
@@ -236,7 +236,7 @@ DisplayChoice ChooseDisplay() {
   }
   auto x11_answers = [&] { return Named(x11) && XServerAnswers(x11); };
   const std::string x11_problem =
-      Named(x11) ? "cannot open display " + ConsoleText(x11) : "no display: DISPLAY is unset";
+      Named(x11) ? "cannot open display " + sh::ConsoleText(x11) : "no display: DISPLAY is unset";
   if (chose_x11) {
     c.kind = x11_answers() ? DisplayChoice::kShown : DisplayChoice::kNone;
     c.problem = x11_problem;
@@ -249,7 +249,7 @@ DisplayChoice ChooseDisplay() {
       c.kind = DisplayChoice::kShown;
       return c;
     }
-    c.problem = "cannot connect to Wayland display " + ConsoleText(name);
+    c.problem = "cannot connect to Wayland display " + sh::ConsoleText(name);
     if (chose_wayland || !Named(x11)) return c;
     // A session's stale name (a Wayland login left behind over ssh, say):
     // the X display it also names may answer.
@@ -257,7 +257,7 @@ DisplayChoice ChooseDisplay() {
       c.kind = DisplayChoice::kShown;
       c.x11_instead = true;
     } else {
-      c.problem += " nor open display " + ConsoleText(x11);
+      c.problem += " nor open display " + sh::ConsoleText(x11);
     }
     return c;
   }

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "pf_handle_type.h"
+#include "sh_handle_type.h"
 
 namespace pf {
 
+// Handles come from the numbering that both libraries share (sh_handles.h).
+using sh::Handle;
+
 // Decodes a BMP file image (pictures of 8 bits or fewer as indices with
-// their colour table, deeper ones as 32-bit colours; pf_bmp_read.cpp).
+// their colour table, deeper ones as 32-bit colours; sh_bmp_read.cpp).
 // Returns a bitmap handle, 0 for a bad image. The headers' sizes are
 // trusted no further than the bytes that are there: a short tail of the
 // pixel data, and pixels that run-length codes skip, read as index 0 (opaque

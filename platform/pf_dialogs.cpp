@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <string>
 
-#include "pf_system.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
+#include "sh_console.h"
 
 namespace pf {
 
@@ -90,8 +90,8 @@ std::string ConsoleInputBox(const std::string& prompt, const std::string& title,
   const int signal_fd = detail::WatchTerminationSignals();
   // The default text is shown in brackets where the answer is typed, as an
   // input box would show it preselected.
-  WriteAll(STDERR_FILENO, ConsoleText(title) + "\n" + ConsoleText(prompt, true) + "\n[" +
-                              ConsoleText(default_text) + "] ");
+  WriteAll(STDERR_FILENO, sh::ConsoleText(title) + "\n" + sh::ConsoleText(prompt, true) + "\n[" +
+                              sh::ConsoleText(default_text) + "] ");
   std::string line;
   switch (ReadLine(line, signal_fd)) {
     case LineEnd::kLine:
@@ -135,8 +135,8 @@ bool MsgBox(const std::string& text, const std::string& title) {
   if (!HasDisplay()) {
     // The title goes to standard error like the input box's, so that
     // standard output carries only the report.
-    WriteAll(STDERR_FILENO, ConsoleText(title) + "\n");
-    return WriteAll(STDOUT_FILENO, ConsoleText(text) + "\n");
+    WriteAll(STDERR_FILENO, sh::ConsoleText(title) + "\n");
+    return WriteAll(STDOUT_FILENO, sh::ConsoleText(text) + "\n");
   }
   detail::EnsureApp();
   QMessageBox box;

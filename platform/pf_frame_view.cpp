@@ -23,11 +23,11 @@
 #include <cstring>
 #include <memory>
 
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window_internal.h"
 #include "pf_x11_output.h"
 #include "pf_zelv.h"
+#include "sh_handles.h"
 
 namespace pf {
 
@@ -522,8 +522,8 @@ void OutputWindow::paintEvent(QPaintEvent*) {
   if (output_ && !output_->PutAgain(view_->Placement(&scale))) view_->RepaintOutput();
 }
 
-HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {
-  static HandleRegistry<std::unique_ptr<Attachment>> registry(HandleTag::kFrameView);
+sh::HandleRegistry<std::unique_ptr<Attachment>>& Attachments() {
+  static sh::HandleRegistry<std::unique_ptr<Attachment>> registry(sh::HandleTag::kFrameView);
   return registry;
 }
 

@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
-#include "pf_system.h"
-#include "sh_env.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
+#include "sh_console.h"
+#include "sh_env.h"
 
 namespace pf {
 
@@ -547,7 +547,7 @@ Handle CreateHostWindow(const char* title_utf8, PresentMode mode, int width, int
         return fail("no display: DISPLAY and WAYLAND_DISPLAY are unset");
       }
       return fail(std::string("cannot connect to display ") +
-                  ConsoleText(x11 && *x11 ? x11 : wayland));
+                  sh::ConsoleText(x11 && *x11 ? x11 : wayland));
     }
     QuietToolkit();
     detail::EnsureApp();

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fc_faces.h"
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
+#include "sh_faces.h"
+#include "sh_handles.h"
 
 namespace pf {
 
@@ -34,7 +34,7 @@ void ListBox::SetFont(const FontSpec& wanted) {
   if (!impl_->widget) return;
   // The original platform's face names through our fontconfig file, as the
   // text layer asks for them.
-  const fc::Substitute face = fc::SubstituteFace(wanted.face);
+  const sh::Substitute face = sh::SubstituteFace(wanted.face);
   QFont font(QString::fromStdString(face.family));
   // Points at the original platform's 96 dots per inch, so that a 9.75-point
   // face is 13 pixels high whatever the screen reports.

@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
+#include "sh_handles.h"
 
 namespace pf {
 namespace detail {
@@ -34,8 +34,8 @@ struct Registered {
   WidgetKind kind;
 };
 
-HandleRegistry<Registered>& Widgets() {
-  static HandleRegistry<Registered> registry(HandleTag::kWidget);
+sh::HandleRegistry<Registered>& Widgets() {
+  static sh::HandleRegistry<Registered> registry(sh::HandleTag::kWidget);
   return registry;
 }
 

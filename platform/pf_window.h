@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "pf_handle_type.h"
+#include "sh_handle_type.h"
 
 namespace pf {
+
+// Handles come from the numbering that both libraries share (sh_handles.h).
+using sh::Handle;
 
 constexpr int kTwipsPerPixel = 15;
 

@@ -17,7 +17,7 @@ namespace pf::detail {
 // another kind (or another registry's handle) gives nullptr.
 enum class WidgetKind { kForm, kPictureBox, kListBox, kHostWindow };
 
-// Gives `widget` a fresh handle (pf_handles.h says how handles are made).
+// Gives `widget` a fresh handle (sh_handles.h says how handles are made).
 Handle RegisterWidget(QWidget* widget, WidgetKind kind);
 // The handle goes stale; unknown handles are ignored.
 void UnregisterWidget(Handle handle);

@@ -18,10 +18,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-#include "pf_system.h"
-#include "sh_env.h"
 #include "pf_x11_connection.h"
 #include "pf_x11_errors.h"
+#include "sh_env.h"
 
 namespace pf {
 

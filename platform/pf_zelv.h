@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pf_handle_type.h"
+#include "sh_handle_type.h"
 
 namespace pf {
+
+// Handles come from the numbering that both libraries share (sh_handles.h).
+using sh::Handle;
 
 // --- Presenting ---------------------------------------------------------
 enum class PresentMode { kWindow = 1, kFullScreen = 2 };
@@ -184,7 +187,7 @@ bool GetBitmap(Handle bitmap, BitmapInfo* out);
 // A bitmap read from the BMP or PNG file at `path` (UTF-8; a relative path
 // from the current folder), reading only what the picture's headers and
 // pixel data need; 0 with the reason in `why`. Sides up to kMaxPictureSide
-// (pf_picture.h), the largest surface's.
+// (sh_picture.h), the largest surface's.
 Handle LoadBitmapFile(const char* path, std::string* why);
 // False for a handle that is not a live bitmap.
 bool FreeBitmap(Handle bitmap);

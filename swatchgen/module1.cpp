@@ -12,15 +12,17 @@
 #include <system_error>
 
 #include "pf_dialogs.h"
-#include "pf_system.h"
+#include "sh_console.h"
+#include "sh_files.h"
+#include "sh_paths.h"
 #include "sh_safe_write.h"
 
 namespace Module1 {
 
 const char kTitle[] = "パレットファイル作成";
 
-BitmapFileHeader FileHeader;
-BitmapInfoHeader InfoHeader;
+sh::BmpFileHeader FileHeader;
+sh::BmpInfoHeader InfoHeader;
 Palette BmpPalette;
 
 FileError::FileError(const std::string& name, int error_code)
@@ -49,16 +51,16 @@ void Take(ByteSource& in, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-void ReadRecord(ByteSource& in, BitmapFileHeader& h) {
-  uint8_t b[kFileHeaderSize];
+void ReadRecord(ByteSource& in, sh::BmpFileHeader& h) {
+  uint8_t b[sh::kBmpFileHeaderSize];
   Take(in, b, sizeof b);
-  h = pf::GetBmpFileHeader(b);
+  h = sh::GetBmpFileHeader(b);
 }
 
-void ReadRecord(ByteSource& in, BitmapInfoHeader& h) {
-  uint8_t b[kInfoHeaderSize];
+void ReadRecord(ByteSource& in, sh::BmpInfoHeader& h) {
+  uint8_t b[sh::kBmpInfoHeaderSize];
   Take(in, b, sizeof b);
-  h = pf::GetBmpInfoHeader(b);
+  h = sh::GetBmpInfoHeader(b);
 }
 
 void ReadRecord(ByteSource& in, Palette& palette) {
@@ -69,15 +71,15 @@ void ReadRecord(ByteSource& in, Palette& palette) {
   }
 }
 
-void WriteRecord(ByteSink& out, const BitmapFileHeader& h) {
-  uint8_t b[kFileHeaderSize];
-  pf::PutBmpFileHeader(b, h);
+void WriteRecord(ByteSink& out, const sh::BmpFileHeader& h) {
+  uint8_t b[sh::kBmpFileHeaderSize];
+  sh::PutBmpFileHeader(b, h);
   out.Write(b, sizeof b);
 }
 
-void WriteRecord(ByteSink& out, const BitmapInfoHeader& h) {
-  uint8_t b[kInfoHeaderSize];
-  pf::PutBmpInfoHeader(b, h);
+void WriteRecord(ByteSink& out, const sh::BmpInfoHeader& h) {
+  uint8_t b[sh::kBmpInfoHeaderSize];
+  sh::PutBmpInfoHeader(b, h);
   out.Write(b, sizeof b);
 }
 
@@ -159,7 +161,7 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
     // A plain name is looked up by itself: listing the folder for each of
     // thousands of names would cost the square of their number.
     struct stat st {};
-    if (stat(pf::JoinPath(folder, pattern).c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    if (stat(sh::JoinPath(folder, pattern).c_str(), &st) == 0) return S_ISREG(st.st_mode);
     // Not there, or no such name can be: no such file.
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) {
       return false;
@@ -167,7 +169,7 @@ bool SourceExists(const std::string& program_folder, const std::string& source_n
     throw FileError(source_name, errno);
   }
   try {
-    return !pf::FindFiles(folder, pattern).empty();
+    return !sh::FindFiles(folder, pattern).empty();
   } catch (const std::system_error& e) {
     // A folder that is not there holds no such file; any other failure to
     // read it is a failure.
@@ -202,7 +204,7 @@ std::string MakePaletteFile(const std::string& folder, const std::string& Source
   const std::string PaletteName = FormPaletteName(SourceName);
 
   const std::vector<uint8_t> source_bytes = NamingFailures(SourceName, [&] {
-    return pf::ReadFileStart(PathInFolder(folder, SourceName), kPixelOffset);
+    return sh::ReadFileStart(PathInFolder(folder, SourceName), kPixelOffset);
   });
   MemorySource source(source_bytes.data(), source_bytes.size());
   ReadSource(source);
@@ -243,7 +245,7 @@ std::string Run(const std::string& program_folder_in, int& status) {
 
   std::string default_name;
   try {
-    const std::vector<std::string> found = pf::FindFiles(ProgramFolder, "*.bmp");
+    const std::vector<std::string> found = sh::FindFiles(ProgramFolder, "*.bmp");
     if (!found.empty()) default_name = found.front();
   } catch (const std::system_error& e) {
     throw FileError(ProgramFolder, e.code().value());
@@ -275,7 +277,7 @@ int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
     const std::string message =
         MessageOf([&] { return MakePaletteFile("./", name, status, true); }, status);
     // The names in the message may hold any byte; the terminal gets escapes.
-    const std::string line = pf::ConsoleText(message);
+    const std::string line = sh::ConsoleText(message);
     if (status == 0) {
       std::fprintf(out, "%s\n", line.c_str());
     } else {
@@ -293,7 +295,7 @@ int MainFiles(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
 }
 
 int Main() {
-  return Main(pf::ProgramFolder());
+  return Main(sh::ProgramFolder());
 }
 
 }  // namespace Module1

@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 
 namespace Module1 {
-
-// The BMP header records (their layout lives in pf_bmp.h).
-using BitmapFileHeader = pf::BmpFileHeader;
-using BitmapInfoHeader = pf::BmpInfoHeader;
 
 // RGBQUAD: a BMP colour entry, blue first.
 struct RgbQuad {
@@ -31,18 +27,18 @@ struct RgbQuad {
 using Palette = std::array<RgbQuad, 256>;
 using Pixels = std::array<uint8_t, 256>;
 
-constexpr int32_t kFileHeaderSize = static_cast<int32_t>(pf::kBmpFileHeaderSize);
-constexpr int32_t kInfoHeaderSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
 constexpr int32_t kPaletteBytes = 1024;
-constexpr int32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kPaletteBytes;  // 1078
-constexpr int32_t kPaletteFileSize = kPixelOffset + 256;                             // 1334
+constexpr int32_t kPixelOffset =
+    int32_t{sh::kBmpFileHeaderSize + sh::kBmpInfoHeaderSize + kPaletteBytes};  // 1078
+constexpr int32_t kPaletteFileSize = kPixelOffset + 256;                       // 1334
 constexpr int32_t kBiRgb = 0;  // biCompression: pixels stored uncompressed
 
 extern const char kTitle[];  // every message box's title
 
-// The records as the last run of Main read and wrote them.
-extern BitmapFileHeader FileHeader;
-extern BitmapInfoHeader InfoHeader;
+// The records as the last run of Main read and wrote them (the header
+// records' layout lives in sh_bmp.h).
+extern sh::BmpFileHeader FileHeader;
+extern sh::BmpInfoHeader InfoHeader;
 extern Palette BmpPalette;
 
 // A failure of the file system, reported with the name the user knows the
@@ -92,11 +88,11 @@ class MemorySink : public ByteSink {
 
 // Field by field, little-endian. A source that ends early reads as if the
 // missing bytes were zero.
-void ReadRecord(ByteSource& in, BitmapFileHeader& header);
-void ReadRecord(ByteSource& in, BitmapInfoHeader& header);
+void ReadRecord(ByteSource& in, sh::BmpFileHeader& header);
+void ReadRecord(ByteSource& in, sh::BmpInfoHeader& header);
 void ReadRecord(ByteSource& in, Palette& palette);
-void WriteRecord(ByteSink& out, const BitmapFileHeader& header);
-void WriteRecord(ByteSink& out, const BitmapInfoHeader& header);
+void WriteRecord(ByteSink& out, const sh::BmpFileHeader& header);
+void WriteRecord(ByteSink& out, const sh::BmpInfoHeader& header);
 void WriteRecord(ByteSink& out, const Palette& palette);
 void WriteRecord(ByteSink& out, const Pixels& pixels);
 

@@ -1,9 +1,9 @@
 // Pictures from files and back for programs of one's own: a BMP or PNG file
 // read into a bitmap handle that ZVCreateSprite and ZVCopyBitmap take, its
 // colour table handed out or made the palette in force, and a surface
-// written as BMP or PNG. The platform reads and encodes the files
-// (pf_bitmap.cpp, pf_png.cpp) and replaces them (sh::ReplaceFile), as
-// swatchgen writes its palettes.
+// written as BMP or PNG. The platform holds the bitmaps (pf_bitmap.cpp);
+// shared/ decodes and encodes the files (sh_picture.h) and replaces them
+// (sh::ReplaceFile), as swatchgen writes its palettes.
 // SPDX-License-Identifier: Zlib
 #include <cstring>
 #include <exception>
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
-#include "pf_picture.h"
-#include "pf_system.h"
-#include "sh_safe_write.h"
 #include "pf_zelv.h"
+#include "sh_bmp.h"
+#include "sh_picture.h"
+#include "sh_safe_write.h"
 #include "zelv_api.h"
 #include "zv_error.h"
 #include "zv_state.h"
@@ -73,11 +72,11 @@ ZV_EXPORT int32_t ZVSaveSurface(int32_t surface, const char* path, int32_t forma
   std::vector<uint8_t> bytes;
   try {
     if (format == ZV_PICTURE_BMP) {
-      bytes = pf::EncodeBmp8(s->width, s->height, colors, 256, s->pixels.get(),
+      bytes = sh::EncodeBmp8(s->width, s->height, colors, 256, s->pixels.get(),
                              static_cast<std::size_t>(s->pitch));
     } else {
       bytes =
-          pf::EncodePng8(s->width, s->height, s->pixels.get(), static_cast<std::size_t>(s->pitch),
+          sh::EncodePng8(s->width, s->height, s->pixels.get(), static_cast<std::size_t>(s->pitch),
                          colors, s->key == zv::kNoKey ? -1 : s->key);
       if (bytes.empty()) return zv::Fail(ZV_ERR_NO_MEMORY, name + ": the PNG encoder failed");
     }

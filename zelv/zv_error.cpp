@@ -9,8 +9,8 @@
 #include <exception>
 #include <system_error>
 
-#include "pf_system.h"
 #include "pf_zelv.h"
+#include "sh_console.h"
 #include "zelv_api.h"
 
 namespace zv {
@@ -28,7 +28,7 @@ std::string& Detail() {
 int32_t Fail(int32_t code, const std::string& detail) {
   // ZVGetError promises UTF-8: a path's bytes that are not, and control
   // characters, come out escaped as swatchgen shows such names.
-  Detail() = pf::ConsoleText(detail);
+  Detail() = sh::ConsoleText(detail);
   return code;
 }
 

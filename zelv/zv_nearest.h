@@ -1,5 +1,5 @@
 // Nearest palette entries for many colours against one palette, as
-// pf::NearestPaletteIndex finds them one at a time (the colour matching's
+// sh::NearestPaletteIndex finds them one at a time (the colour matching's
 // rule: squared distance over red, green and blue, the lowest index among
 // equals), but searching only the few entries that can be nearest to some
 // colour of the query's cell of the colour cube. Made by the effect blits

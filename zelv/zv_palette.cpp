@@ -1,13 +1,13 @@
 // The palette in force: the default one, palette files, entries in and out,
 // colour matching. Called by the programs through the binding, and by the
-// bitmap and clear code for nearest colours (the rule is pf_palette.h).
+// bitmap and clear code for nearest colours (the rule is sh_palette.h).
 // SPDX-License-Identifier: Zlib
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "pf_system.h"
+#include "sh_files.h"
 #include "zelv_api.h"
 #include "zv_error.h"
 #include "zv_state.h"
@@ -54,7 +54,7 @@ ZV_EXPORT int32_t ZVSetPalette(const char* path) {
   const std::string name = *path ? path : "\"\"";  // the path as the caller gave it
   std::vector<uint8_t> bytes;
   try {
-    bytes = pf::ReadFileStart(path, kNeeded);
+    bytes = sh::ReadFileStart(path, kNeeded);
   } catch (const std::exception&) {
     return zv::FailFile(name);
   }

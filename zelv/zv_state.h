@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "pf_palette.h"
-#include "pf_picture.h"
 #include "pf_zelv.h"
+#include "sh_palette.h"
+#include "sh_picture.h"
 #include "zelv_api.h"
 #include "zv_cpu.h"
 #include "zv_stores.h"
@@ -26,8 +26,8 @@ constexpr int kSurfaceCount = 256;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kMaxSide = ZV_MAX_SIDE;
-// Pictures are read up to the same size (the platform cannot see zelv_api.h).
-static_assert(pf::kMaxPictureSide == ZV_MAX_SIDE);
+// Pictures are read up to the same size (shared/ cannot see zelv_api.h).
+static_assert(sh::kMaxPictureSide == ZV_MAX_SIDE);
 constexpr int kNoKey = -1;
 
 struct Rect {
@@ -158,9 +158,9 @@ int32_t ClipBlit(Library& lib, int32_t dst, int32_t x, int32_t y, int32_t w, int
 // rectangle kept in `snapshot`; false when memory runs out.
 bool ReadFromSnapshot(BlitArea& area, Snapshot& snapshot);
 
-// Nearest palette entry to 0x00BBGGRR, by the rule of pf_palette.h.
+// Nearest palette entry to 0x00BBGGRR, by the rule of sh_palette.h.
 inline uint8_t NearestIndex(const std::array<ZVPaletteEntry, 256>& palette, uint32_t rgb) {
-  return pf::NearestPaletteIndex(reinterpret_cast<const uint8_t*>(palette.data()), rgb);
+  return sh::NearestPaletteIndex(reinterpret_cast<const uint8_t*>(palette.data()), rgb);
 }
 void DefaultPalette(std::array<ZVPaletteEntry, 256>& palette);
 // Releases every device context handed out over a surface (ZVEnd).

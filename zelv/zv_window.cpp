@@ -5,9 +5,8 @@
 // SPDX-License-Identifier: Zlib
 #include <string>
 
-#include "pf_system.h"
-#include "sh_env.h"
 #include "pf_zelv.h"
+#include "sh_env.h"
 #include "zelv_api.h"
 #include "zv_error.h"
 #include "zv_state.h"

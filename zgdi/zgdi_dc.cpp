@@ -4,18 +4,18 @@
 // SPDX-License-Identifier: Zlib
 #include "zgdi_dc.h"
 
-#include "zgdi_internal.h"
+#include "sh_handles.h"
 #include "zgdi_font.h"
-#include "pf_handles.h"
+#include "zgdi_internal.h"
 
 namespace zgdi {
 namespace {
 
 // Contexts and fonts are numbered by two registries with their own tags
-// (pf_handles.h), so a font handle is never taken for a context.
+// (sh_handles.h), so a font handle is never taken for a context.
 struct Tables {
-  pf::HandleRegistry<DeviceContext> dcs{pf::HandleTag::kDeviceContext};
-  pf::HandleRegistry<std::shared_ptr<const Font>> fonts{pf::HandleTag::kFont};
+  sh::HandleRegistry<DeviceContext> dcs{sh::HandleTag::kDeviceContext};
+  sh::HandleRegistry<std::shared_ptr<const Font>> fonts{sh::HandleTag::kFont};
   Handle stock_font = 0;
 };
 

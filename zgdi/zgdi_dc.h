@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 
-#include "pf_handle_type.h"
+#include "sh_handle_type.h"
 
 namespace zgdi {
 
-using pf::Handle;
+using sh::Handle;
 
 struct Font;  // zgdi_font.h
 

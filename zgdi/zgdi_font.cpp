@@ -14,7 +14,7 @@
 #include <list>
 #include <optional>
 
-#include "fc_faces.h"
+#include "sh_faces.h"
 #include "zgdi_dc.h"
 #include "zgdi_sjis.h"
 #include FT_OUTLINE_H
@@ -101,7 +101,7 @@ struct ResolvedFace {
 };
 
 // The original platform's face names reach their stand-ins through our own
-// fontconfig file (fc_faces.h), loaded before the first question.
+// fontconfig file (sh_faces.h), loaded before the first question.
 std::optional<ResolvedFace> Match(const NameKey& key) {
   const std::string& family = key.face;
   FcPattern* pattern = FcPatternCreate();
@@ -123,7 +123,7 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   // A face that is bold at any weight (System) asks for it here.
-  const bool force_bold = fc::AsksForBold(pattern);
+  const bool force_bold = sh::AsksForBold(pattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -147,7 +147,7 @@ std::optional<ResolvedFace> Match(const NameKey& key) {
 
 // fontconfig answers in a millisecond or so.
 std::optional<ResolvedFace> FindFace(const NameKey& key) {
-  static const bool initialised = fc::LoadFaceNames();
+  static const bool initialised = sh::LoadFaceNames();
   if (!initialised) return std::nullopt;
   static auto& cache = *new RecentAnswers<NameKey, std::optional<ResolvedFace>>(kNameCacheLimit);
   return cache.Get(key, [&key] { return Match(key); });

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "zgdi_internal.h"
+#include "sh_palette.h"
 #include "zgdi_dc.h"
 #include "zgdi_font.h"
+#include "zgdi_internal.h"
 #include "zgdi_sjis.h"
-#include "pf_palette.h"
 
 namespace zgdi {
 namespace {
@@ -262,8 +262,8 @@ int32_t TextOutA(std::intptr_t dc, int32_t x, int32_t y, const char* text, int32
   if (real == nullptr) return 1;
 
   Surface surface{context->pixels, context->width, context->height, context->pitch};
-  uint8_t text_index = pf::NearestPaletteIndex(context->palette, context->text_color);
-  uint8_t bk_index = pf::NearestPaletteIndex(context->palette, context->bk_color);
+  uint8_t text_index = sh::NearestPaletteIndex(context->palette, context->text_color);
+  uint8_t bk_index = sh::NearestPaletteIndex(context->palette, context->bk_color);
 
   if (real->key().escapement == 0) {
     DrawLevel(Encoding::kShiftJis, surface, *font, *real, x, y, bytes, length,

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
 #include "png_maker.h"
+#include "sh_bmp.h"
 #include "zelv_api.h"
 
 namespace {
@@ -45,21 +45,21 @@ Bytes Bmp(int width, int height, int bits, int rows_present, std::size_t tail) {
   const std::size_t offset = 14 + 40 + table;
   const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
   Bytes b(offset + stride * rows_present + tail);
-  pf::BmpFileHeader file;
+  sh::BmpFileHeader file;
   file.bfType[0] = 'B';
   file.bfType[1] = 'M';
   file.bfSize = static_cast<int32_t>(std::min<std::size_t>(b.size(), INT32_MAX));
   file.bfOffBits = static_cast<int32_t>(offset);
-  pf::BmpInfoHeader info;
+  sh::BmpInfoHeader info;
   info.biSize = 40;
   info.biWidth = width;
   info.biHeight = height;
   info.biPlanes = 1;
   info.biBitCount = static_cast<int16_t>(bits);
-  pf::PutBmpFileHeader(b.data(), file);
-  pf::PutBmpInfoHeader(b.data() + 14, info);
+  sh::PutBmpFileHeader(b.data(), file);
+  sh::PutBmpInfoHeader(b.data() + 14, info);
   for (std::size_t i = 0; i < table / 4; ++i)
-    pf::bmp_detail::Put(b.data() + 54 + 4 * i, i * 0x010203u, 3);
+    sh::bmp_detail::Put(b.data() + 54 + 4 * i, i * 0x010203u, 3);
   for (std::size_t i = offset; i < offset + stride * rows_present; ++i)
     b[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
   return b;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "module1.h"
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void Operands(benchmark::State& state) {
   std::vector<uint32_t> colours(256);
   for (uint32_t i = 0; i < 256; ++i) colours[i] = i * 0x010203u;
   std::vector<uint8_t> pixels(16 * 16, 7);
-  const std::vector<uint8_t> bmp = pf::EncodeBmp8(16, 16, colours.data(), 256, pixels.data());
+  const std::vector<uint8_t> bmp = sh::EncodeBmp8(16, 16, colours.data(), 256, pixels.data());
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("picture" + std::to_string(100000 + i) + ".bmp");

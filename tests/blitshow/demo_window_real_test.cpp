@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "demo_window.h"
-#include "pf_handles.h"
-#include "pf_system.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
+#include "sh_clock.h"
+#include "sh_handles.h"
+#include "sh_paths.h"
 #include "zelv_binding.h"
 
 namespace {
@@ -98,7 +99,7 @@ std::vector<uint8_t> Expected(const Form1& f, const Sheet& sheet) {
 
 template <class Fn>
 Fn LibraryRoutine(const char* name) {
-  const std::string path = pf::JoinPath(pf::ProgramFolder(), "libzelv.so");
+  const std::string path = sh::JoinPath(sh::ProgramFolder(), "libzelv.so");
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   return lib ? reinterpret_cast<Fn>(dlsym(lib, name)) : nullptr;
 }
@@ -175,7 +176,7 @@ TEST_F(Form1Real, FramesShowTheSheetWhereTheStateSays) {
   // background and the sprites. A reading with FrameCount 0 is the loop's
   // start or a new base, not a frame.
   form.TickSource = [&]() -> uint32_t {
-    if (form.FrameCount() == 0) return pf::GetTickCount();
+    if (form.FrameCount() == 0) return sh::GetTickCount();
     ++frame;
     if (!presented) {
       presented = LibraryRoutine<Presented>("ZVTestPresentedFrame");
@@ -228,7 +229,7 @@ TEST_F(Form1Real, FramesShowTheSheetWhereTheStateSays) {
     if (frame == 360) {
       QApplication::postEvent(pf::FormClientWidget(form.hWnd())->window(), new QCloseEvent);
     }
-    return pf::GetTickCount();
+    return sh::GetTickCount();
   };
   form.Load();
   form.Timer1_Timer();

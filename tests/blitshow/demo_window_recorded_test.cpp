@@ -20,12 +20,12 @@
 
 #include "demo_window.h"
 #include "pf_bitmap.h"
-#include "pf_handles.h"
-#include "pf_system.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_zelv.h"
 #include "recorder.h"
+#include "sh_handles.h"
+#include "sh_paths.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(Form1Recorded, StartUpCallsInOrderAndEndLastAfterClose) {
   const std::string b = std::to_string(bitmap);
   EXPECT_EQ(rec::Lines(), (std::vector<std::string>{
                               "ZVInit(2, " + std::to_string(form.hWnd()) + ")",
-                              "ZVSetPalette() \"" + pf::ProgramFolder() + "/test.pal\"",
+                              "ZVSetPalette() \"" + sh::ProgramFolder() + "/test.pal\"",
                               "ZVColorMatch(16711935)",
                               "ZVCreateSprite(1, " + b + ", 64, 32)",
                               "ZVSetColorKey(1, -1)",

@@ -2,13 +2,14 @@
 // library and the text layer, seen through the recording stand-ins.
 // SPDX-License-Identifier: Zlib
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 #include <vector>
 
 #include "overlay_text.h"
-#include "pf_system.h"
 #include "recorder.h"
+#include "sh_codepage.h"
 
 namespace {
 
@@ -23,6 +24,24 @@ const std::string kGothic = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x6
 const std::string kMincho = "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9";
 
 constexpr int64_t kDC = rec::kDefaultDC;
+
+// Shift-JIS back to UTF-8 by iconv itself, not by the code under test: the
+// check that the overlay hands the text layer exact Shift-JIS.
+std::string Cp932ToUtf8(const std::string& cp932) {
+  const iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP932 converter)";
+  std::string in = cp932;
+  std::string out(4 * in.size() + 1, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t src_left = in.size();
+  size_t dst_left = out.size();
+  const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return "(not CP932)";
+  out.resize(out.size() - dst_left);
+  return out;
+}
 
 struct Expected {
   std::string name;
@@ -71,8 +90,8 @@ TEST_F(OverlayTest, OneFrameOfTheOverlay) {
       {"TextOutA", {kDC, 0, 0, 6}, "60 FPS"},
       {"SetBkMode", {kDC, 1}, ""},
       {"SetTextColor", {kDC, 0xFFFFFF}, ""},
-      {"TextOutA", {kDC, 0, 20, 51}, pf::ToAnsi(kHelp1)},
-      {"TextOutA", {kDC, 20, 40, 31}, pf::ToAnsi(kHelp2)},
+      {"TextOutA", {kDC, 0, 20, 51}, sh::ToAnsi(kHelp1)},
+      {"TextOutA", {kDC, 20, 40, 31}, sh::ToAnsi(kHelp2)},
       {"SelectObject", {kDC, rec::kStockFont}, ""},
       {"DeleteObject", {rec::kFirstFont}, ""},
       {"ZVReleaseDC", {0, kDC}, ""},
@@ -89,8 +108,8 @@ TEST_F(OverlayTest, HelpLinesAreExactShiftJis) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].args[3], 0);  // the read-out is empty before the first update
   EXPECT_EQ(texts[0].data, "");
-  EXPECT_EQ(pf::FromAnsi(texts[1].data), kHelp1);
-  EXPECT_EQ(pf::FromAnsi(texts[2].data), kHelp2);
+  EXPECT_EQ(Cp932ToUtf8(texts[1].data), kHelp1);
+  EXPECT_EQ(Cp932ToUtf8(texts[2].data), kHelp2);
   // U+FF0D is 0x81 0x7C in code page 932; the text has no stand-in '?'.
   EXPECT_EQ(texts[1].data.substr(0, 3), "Z\x81\x7C");
   EXPECT_EQ(texts[2].data.substr(0, 3), "V\x81\x7C");
@@ -162,8 +181,8 @@ TEST_F(OverlayTest, FaceByPosition) {
     ASSERT_EQ(fonts.size(), 1u) << c.face;
     EXPECT_EQ(fonts[0].data, c.want) << "face \"" << c.face << "\"";
   }
-  EXPECT_EQ(pf::ToAnsi("\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"), kGothic);
-  EXPECT_EQ(pf::ToAnsi("\uFF2D\uFF33 \uFF30\u660E\u671D"), kMincho);
+  EXPECT_EQ(sh::ToAnsi("\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"), kGothic);
+  EXPECT_EQ(sh::ToAnsi("\uFF2D\uFF33 \uFF30\u660E\u671D"), kMincho);
 }
 
 TEST_F(OverlayTest, FontArgumentsGoThroughAsGiven) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pf_system.h"
 #include "recorder.h"
+#include "sh_clock.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ TEST_F(SpritesTest, SpeedsLieFromThreeUpToButNotIncludingEight) {
   EXPECT_LT(f.SpriteDX[1], 8.0f);
   EXPECT_GT(f.SpriteDX[1], 7.99999f);
 
-  pf::RandomizeWith(2024);
-  ScatterSpritesLoad(f, pf::Rnd);
+  sh::RandomizeWith(2024);
+  ScatterSpritesLoad(f, sh::Rnd);
   for (int i = 0; i < kSpriteCount; ++i) {
     const double speed = std::hypot(double(f.SpriteDX[i]), double(f.SpriteDY[i]));
     EXPECT_GE(speed, 3.0 - 1e-5) << i;
@@ -241,8 +241,8 @@ TEST_F(SpritesTest, PositionsBeyondThirtyTwoBitsAreHeldAtTheLimits) {
 
 TEST_F(SpritesTest, FirstFrameAfterScatterMovesOutwardsAndDrawsInOrder) {
   SpriteField f;
-  pf::RandomizeWith(7);
-  ScatterSpritesLoad(f, pf::Rnd);
+  sh::RandomizeWith(7);
+  ScatterSpritesLoad(f, sh::Rnd);
   const SpriteField before = f;
   StepSprites(f, 0);
   const auto log = rec::Log();
@@ -273,9 +273,9 @@ TEST_F(SpritesTest, LaterSpritesAreDrawnLater) {
 
 TEST_F(SpritesTest, GeneratorStaysBelowOne) {
   for (uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 123456789u}) {
-    pf::RandomizeWith(seed);
+    sh::RandomizeWith(seed);
     for (int n = 0; n < 200000; ++n) {
-      const float r = pf::Rnd();
+      const float r = sh::Rnd();
       ASSERT_GE(r, 0.0f);
       ASSERT_LT(r, 1.0f);
       ASSERT_EQ(r * 16777216.0f, std::floor(r * 16777216.0f));  // 24 bits

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
 #include "png_maker.h"
+#include "sh_bmp.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ Bytes Bmp(const Image& im) {
   const int entry = im.header == 12 ? 3 : 4;
   const uint32_t table = static_cast<uint32_t>(im.colors * entry);
   const uint32_t offset = 14 + im.header + table;
-  pf::BmpFileHeader file;
+  sh::BmpFileHeader file;
   file.bfType[0] = 'B';
   file.bfType[1] = 'M';
   file.bfSize = static_cast<int32_t>(offset + im.pixels.size());
   file.bfOffBits = static_cast<int32_t>(offset);
-  Bytes b(pf::kBmpFileHeaderSize);
-  pf::PutBmpFileHeader(b.data(), file);
+  Bytes b(sh::kBmpFileHeaderSize);
+  sh::PutBmpFileHeader(b.data(), file);
   if (im.header == 12) {  // the old core header: 16-bit sizes
     Put(b, im.header, 4);
     Put(b, im.width, 2);
@@ -51,7 +51,7 @@ Bytes Bmp(const Image& im) {
     Put(b, 1, 2);
     Put(b, im.bpp, 2);
   } else {
-    pf::BmpInfoHeader info;
+    sh::BmpInfoHeader info;
     info.biSize = im.header;
     info.biWidth = im.width;
     info.biHeight = im.height;
@@ -62,8 +62,8 @@ Bytes Bmp(const Image& im) {
     info.biXPelsPerMeter = 2835;
     info.biYPelsPerMeter = 2835;
     info.biClrUsed = im.colors;
-    b.resize(pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize);
-    pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
+    b.resize(sh::kBmpFileHeaderSize + sh::kBmpInfoHeaderSize);
+    sh::PutBmpInfoHeader(b.data() + sh::kBmpFileHeaderSize, info);
     if (im.header == 124) {
       // Masks for red, green, blue, alpha, then the colour space: sRGB.
       for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put(b, mask, 4);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "modes_window.h"
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_zelv.h"
 #include "recorder.h"
+#include "sh_handles.h"
 
 namespace {
 

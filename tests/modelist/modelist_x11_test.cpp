@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modes_window.h"
-#include "pf_handles.h"
+#include "sh_handles.h"
 #include "zelv_binding.h"
 
 // Last: it brings in Xlib, whose macros clash with the headers above.

@@ -8,21 +8,21 @@
 #include <set>
 #include <string>
 
-#include "pf_handles.h"
+#include "sh_handles.h"
 
 namespace {
 
-using pf::Handle;
-using pf::HandleTag;
+using sh::Handle;
+using sh::HandleTag;
 
 TEST(HandleRegistry, HandlesArePositiveTaggedAndDistinct) {
-  pf::HandleRegistry<std::string> registry(HandleTag::kBitmap);
+  sh::HandleRegistry<std::string> registry(HandleTag::kBitmap);
   std::set<Handle> seen;
   for (int i = 0; i < 100; ++i) {
     const Handle h = registry.Add(std::to_string(i));
-    EXPECT_GE(h, pf::kFirstHandleSerial << pf::kHandleTagBits);
+    EXPECT_GE(h, sh::kFirstHandleSerial << sh::kHandleTagBits);
     EXPECT_LE(h, INT32_MAX);
-    EXPECT_EQ(h & ((1 << pf::kHandleTagBits) - 1), static_cast<Handle>(HandleTag::kBitmap));
+    EXPECT_EQ(h & ((1 << sh::kHandleTagBits) - 1), static_cast<Handle>(HandleTag::kBitmap));
     EXPECT_TRUE(seen.insert(h).second) << h;
     ASSERT_NE(registry.Find(h), nullptr);
     EXPECT_EQ(*registry.Find(h), std::to_string(i));
@@ -30,7 +30,7 @@ TEST(HandleRegistry, HandlesArePositiveTaggedAndDistinct) {
 }
 
 TEST(HandleRegistry, TakenHandlesGoStaleAndAreNotHandedOutAgainSoon) {
-  pf::HandleRegistry<int> registry(HandleTag::kWidget);
+  sh::HandleRegistry<int> registry(HandleTag::kWidget);
   const Handle first = registry.Add(7);
   EXPECT_EQ(registry.Take(first), 7);
   EXPECT_EQ(registry.Find(first), nullptr);
@@ -39,8 +39,8 @@ TEST(HandleRegistry, TakenHandlesGoStaleAndAreNotHandedOutAgainSoon) {
 }
 
 TEST(HandleRegistry, OneRegistrysHandleNamesNothingInAnother) {
-  pf::HandleRegistry<int> contexts(HandleTag::kDeviceContext);
-  pf::HandleRegistry<int> fonts(HandleTag::kFont);
+  sh::HandleRegistry<int> contexts(HandleTag::kDeviceContext);
+  sh::HandleRegistry<int> fonts(HandleTag::kFont);
   const Handle context = contexts.Add(1);
   const Handle font = fonts.Add(2);
   EXPECT_NE(context, font);
@@ -54,14 +54,14 @@ TEST(HandleRegistry, OneRegistrysHandleNamesNothingInAnother) {
 }
 
 TEST(HandleNumbering, WrapsToTheFirstSerialSkippingHandlesInUse) {
-  pf::HandleNumbering numbering(HandleTag::kFont, pf::kEndHandleSerial - 1);
+  sh::HandleNumbering numbering(HandleTag::kFont, sh::kEndHandleSerial - 1);
   const Handle tag = static_cast<Handle>(HandleTag::kFont);
   const Handle last = numbering.Next([](Handle) { return false; });
-  EXPECT_EQ(last, ((pf::kEndHandleSerial - 1) << pf::kHandleTagBits) | tag);
+  EXPECT_EQ(last, ((sh::kEndHandleSerial - 1) << sh::kHandleTagBits) | tag);
   EXPECT_LE(last, INT32_MAX);
-  const Handle first = (pf::kFirstHandleSerial << pf::kHandleTagBits) | tag;
+  const Handle first = (sh::kFirstHandleSerial << sh::kHandleTagBits) | tag;
   const Handle next = numbering.Next([&](Handle h) { return h == first; });
-  EXPECT_EQ(next, ((pf::kFirstHandleSerial + 1) << pf::kHandleTagBits) | tag);
+  EXPECT_EQ(next, ((sh::kFirstHandleSerial + 1) << sh::kHandleTagBits) | tag);
 }
 
 }  // namespace

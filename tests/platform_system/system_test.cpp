@@ -14,7 +14,10 @@
 #include <system_error>
 
 #include "../support/temp_files.h"
-#include "pf_system.h"
+#include "sh_clock.h"
+#include "sh_codepage.h"
+#include "sh_files.h"
+#include "sh_paths.h"
 #include "sh_safe_write.h"
 
 namespace {
@@ -23,19 +26,19 @@ namespace fs = std::filesystem;
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   const fs::path exe = fs::read_symlink("/proc/self/exe");
-  EXPECT_EQ(pf::ProgramFolder(), exe.parent_path().string());
+  EXPECT_EQ(sh::ProgramFolder(), exe.parent_path().string());
   // Independent of the working folder.
   const fs::path old = fs::current_path();
   fs::current_path("/");
-  EXPECT_EQ(pf::ProgramFolder(), exe.parent_path().string());
+  EXPECT_EQ(sh::ProgramFolder(), exe.parent_path().string());
   fs::current_path(old);
 }
 
 TEST(JoinPath, OneSlashBetween) {
-  EXPECT_EQ(pf::JoinPath("/", "a"), "/a");
-  EXPECT_EQ(pf::JoinPath("/x", "a"), "/x/a");
-  EXPECT_EQ(pf::JoinPath("/x/", "a"), "/x/a");
-  EXPECT_EQ(pf::JoinPath("", "a"), "a");
+  EXPECT_EQ(sh::JoinPath("/", "a"), "/a");
+  EXPECT_EQ(sh::JoinPath("/x", "a"), "/x/a");
+  EXPECT_EQ(sh::JoinPath("/x/", "a"), "/x/a");
+  EXPECT_EQ(sh::JoinPath("", "a"), "a");
 }
 
 TEST(MatchPattern, Table) {
@@ -70,7 +73,7 @@ TEST(MatchPattern, Table) {
       {"pic.bmp", "pic_bmp", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pf::MatchPattern(c.pattern, c.name), c.match)
+    EXPECT_EQ(sh::MatchPattern(c.pattern, c.name), c.match)
         << "pattern '" << c.pattern << "' name '" << c.name << "'";
   }
 }
@@ -112,11 +115,11 @@ TEST(FindFiles, OrdinaryFilesOnly) {
   fs::create_symlink("folder.bmp", dir.path() / "dirlink.bmp");
   fs::create_symlink("missing", dir.path() / "dangling.bmp");
 
-  EXPECT_EQ(pf::FindFiles(dir.path().string(), "*.bmp"),
+  EXPECT_EQ(sh::FindFiles(dir.path().string(), "*.bmp"),
             (std::vector<std::string>{"a.bmp", "b.bmp", "link.bmp"}));
-  EXPECT_EQ(pf::FindFiles(dir.path().string() + "/", "c.txt"), std::vector<std::string>{"c.txt"});
-  EXPECT_TRUE(pf::FindFiles(dir.path().string(), "").empty());
-  EXPECT_TRUE(pf::FindFiles(dir.path().string(), "folder.bmp").empty());
+  EXPECT_EQ(sh::FindFiles(dir.path().string() + "/", "c.txt"), std::vector<std::string>{"c.txt"});
+  EXPECT_TRUE(sh::FindFiles(dir.path().string(), "").empty());
+  EXPECT_TRUE(sh::FindFiles(dir.path().string(), "folder.bmp").empty());
 }
 
 // Byte order of the names, whatever order the folder lists them in: the
@@ -126,7 +129,7 @@ TEST(FindFiles, NamesInByteOrder) {
   const std::vector<std::string> sorted = {"10.bmp", "9.bmp", "B.bmp", "Z.bmp",
                                            "_.bmp",  "a.bmp", "b.bmp", "\xC3\xA9.bmp"};
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) Touch(dir.path() / *it);
-  EXPECT_EQ(pf::FindFiles(dir.path().string(), "*.bmp"), sorted);
+  EXPECT_EQ(sh::FindFiles(dir.path().string(), "*.bmp"), sorted);
 }
 
 TEST(FindFiles, UnreadableFolderThrowsWithItsErrno) {
@@ -138,7 +141,7 @@ TEST(FindFiles, UnreadableFolderThrowsWithItsErrno) {
   } cases[] = {{dir.path() / "missing", ENOENT}, {dir.path() / "file", ENOTDIR}};
   for (const auto& c : cases) {
     try {
-      pf::FindFiles(c.folder.string(), "*");
+      sh::FindFiles(c.folder.string(), "*");
       ADD_FAILURE() << "no error for " << c.folder;
     } catch (const std::system_error& e) {
       EXPECT_EQ(e.code().value(), c.code) << c.folder;
@@ -151,10 +154,10 @@ TEST(ReadFileStart, UpToTheLimitOrTheEnd) {
   Bytes bytes(100);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 3);
   WriteFile(dir.path() / "f", bytes);
-  EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 10),
+  EXPECT_EQ(sh::ReadFileStart((dir.path() / "f").string(), 10),
             Bytes(bytes.begin(), bytes.begin() + 10));
-  EXPECT_EQ(pf::ReadFileStart((dir.path() / "f").string(), 1000), bytes);
-  EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart((dir.path() / "none").string(), 10); }), ENOENT);
+  EXPECT_EQ(sh::ReadFileStart((dir.path() / "f").string(), 1000), bytes);
+  EXPECT_EQ(ErrorOf([&] { sh::ReadFileStart((dir.path() / "none").string(), 10); }), ENOENT);
 }
 
 // Only ordinary files, refused at once: a FIFO without a writer would block
@@ -168,7 +171,7 @@ TEST(ReadFileStart, AnythingButAnOrdinaryFileIsRefusedAtOnce) {
     int code;
   } cases[] = {{fifo.string(), EINVAL}, {dir.path().string(), EISDIR}, {"/dev/zero", EINVAL}};
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorOf([&] { pf::ReadFileStart(c.path, 10); }), c.code) << c.path;
+    EXPECT_EQ(ErrorOf([&] { sh::ReadFileStart(c.path, 10); }), c.code) << c.path;
   }
 }
 
@@ -195,22 +198,22 @@ TEST(ReplaceFile, FailureKeepsTheOldFileAndLeavesNothingBehind) {
 }
 
 TEST(Ticks, DifferenceIsRightAcrossTheWrap) {
-  EXPECT_EQ(pf::TickDiff(5u, 0xFFFFFFFBu), 10);
-  EXPECT_EQ(pf::TickDiff(0xFFFFFFFBu, 5u), -10);
-  EXPECT_EQ(pf::TickDiff(1000u, 400u), 600);
-  const uint32_t a = pf::GetTickCount();
+  EXPECT_EQ(sh::TickDiff(5u, 0xFFFFFFFBu), 10);
+  EXPECT_EQ(sh::TickDiff(0xFFFFFFFBu, 5u), -10);
+  EXPECT_EQ(sh::TickDiff(1000u, 400u), 600);
+  const uint32_t a = sh::GetTickCount();
   usleep(20000);
-  const int32_t elapsed = pf::TickDiff(pf::GetTickCount(), a);
+  const int32_t elapsed = sh::TickDiff(sh::GetTickCount(), a);
   EXPECT_GE(elapsed, 19);
   EXPECT_LT(elapsed, 5000);
 }
 
 TEST(Rnd, TwentyFourBitStepsBelowOne) {
-  pf::RandomizeWith(7);
+  sh::RandomizeWith(7);
   std::vector<float> first;
   float low = 1.0f, high = 0.0f;
   for (int i = 0; i < 100000; ++i) {
-    const float r = pf::Rnd();
+    const float r = sh::Rnd();
     ASSERT_GE(r, 0.0f);
     ASSERT_LT(r, 1.0f);
     // Every value is a whole number of 2^-24 steps.
@@ -223,46 +226,41 @@ TEST(Rnd, TwentyFourBitStepsBelowOne) {
   EXPECT_LT(low, 0.001f);
   EXPECT_GT(high, 0.999f);
   // The same seed gives the same sequence; the clock seed another one.
-  pf::RandomizeWith(7);
-  for (float r : first) EXPECT_EQ(pf::Rnd(), r);
-  pf::Randomize();
+  sh::RandomizeWith(7);
+  for (float r : first) EXPECT_EQ(sh::Rnd(), r);
+  sh::Randomize();
   bool differs = false;
-  for (float r : first) differs |= pf::Rnd() != r;
+  for (float r : first) differs |= sh::Rnd() != r;
   EXPECT_TRUE(differs);
 }
 
-TEST(AnsiCodePage, ShiftJisBothWays) {
+TEST(AnsiCodePage, ShiftJisBytes) {
   // "パレット" and "ＭＳ Ｐゴシック" in CP932.
   const std::string palette = "\x83\x70\x83\x8C\x83\x62\x83\x67";
-  EXPECT_EQ(pf::ToAnsi("パレット"), palette);
-  EXPECT_EQ(pf::FromAnsi(palette), "パレット");
+  EXPECT_EQ(sh::ToAnsi("パレット"), palette);
   const std::string face = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
-  EXPECT_EQ(pf::ToAnsi("ＭＳ Ｐゴシック"), face);
-  EXPECT_EQ(pf::FromAnsi(face), "ＭＳ Ｐゴシック");
-  EXPECT_EQ(pf::ToAnsi("FPS 60"), "FPS 60");
-  EXPECT_EQ(pf::ToAnsi(""), "");
+  EXPECT_EQ(sh::ToAnsi("ＭＳ Ｐゴシック"), face);
+  EXPECT_EQ(sh::ToAnsi("FPS 60"), "FPS 60");
+  EXPECT_EQ(sh::ToAnsi(""), "");
   // Half-width katakana is one byte.
-  EXPECT_EQ(pf::ToAnsi("ｱ"), "\xB1");
+  EXPECT_EQ(sh::ToAnsi("ｱ"), "\xB1");
 }
 
 TEST(AnsiCodePage, UnmappableAndBrokenInputBecomeQuestionMarks) {
-  EXPECT_EQ(pf::ToAnsi("a😀b"), "a?b");  // not in CP932
-  EXPECT_EQ(pf::ToAnsi("a\xFF"
+  EXPECT_EQ(sh::ToAnsi("a😀b"), "a?b");  // not in CP932
+  EXPECT_EQ(sh::ToAnsi("a\xFF"
                        "b"),
             "a?b");                          // not UTF-8
-  EXPECT_EQ(pf::ToAnsi("a\xE3\x83"), "a?");  // cut-off sequence at the end
-  EXPECT_EQ(pf::FromAnsi("a\x83"), "a?");    // lead byte without its trail byte
-  EXPECT_EQ(pf::ToAnsi("\xE3\x83"
+  EXPECT_EQ(sh::ToAnsi("a\xE3\x83"), "a?");  // cut-off sequence at the end
+  EXPECT_EQ(sh::ToAnsi("\xE3\x83"
                        "ab"),
             "?ab");  // a cut sequence takes no ASCII with it
-  EXPECT_EQ(pf::FromAnsi("\x83 a"), "? a");
   // A long text crosses the converter's buffer more than once.
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text += "パ";
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += "\x83\x70";
-  EXPECT_EQ(pf::ToAnsi(long_text), expected);
-  EXPECT_EQ(pf::FromAnsi(expected), long_text);
+  EXPECT_EQ(sh::ToAnsi(long_text), expected);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "pf_bitmap.h"
-#include "pf_bmp.h"
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
 #include "pf_zelv.h"
+#include "sh_bmp.h"
+#include "sh_handles.h"
 #include "test_forms.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::vector<unsigned char> MakeBmp8(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint8_t>(y * 16 + x));
   }
-  return pf::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
+  return sh::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
 }
 
 TEST(PictureBox, HoldsTheBitmapSizesItselfAndGivesItsHandle) {

@@ -11,10 +11,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
+#include "sh_handles.h"
 #include "test_forms.h"
 
 namespace {

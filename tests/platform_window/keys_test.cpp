@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <QTest>
 
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
 #include "pf_window_internal.h"
+#include "sh_handles.h"
 #include "test_forms.h"
 
 namespace {

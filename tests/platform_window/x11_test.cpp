@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
+#include "sh_handles.h"
 #include "test_forms.h"
 
 // Xlib's macros (Bool, Status, None) break Qt's and GoogleTest's headers:

@@ -55,8 +55,8 @@ Bytes HeaderBytes() {
 TEST(Records, ReadFieldByFieldAndWriteBackTheSameBytes) {
   const Bytes bytes = HeaderBytes();
   MemorySource in(bytes.data(), bytes.size());
-  BitmapFileHeader fh;
-  BitmapInfoHeader ih;
+  sh::BmpFileHeader fh;
+  sh::BmpInfoHeader ih;
   ReadRecord(in, fh);
   ReadRecord(in, ih);
   EXPECT_EQ(fh.bfType[0], 'B');
@@ -101,11 +101,11 @@ TEST(Records, PaletteKeepsEachEntrysFourBytesInOrder) {
 // Records that still hold an earlier run's values must not keep them when
 // the source ends early: the missing bytes read as zero.
 TEST(Records, ShortSourceReadsAsZeroPadded) {
-  BitmapFileHeader fh;
+  sh::BmpFileHeader fh;
   fh.bfType[1] = 'M';
   fh.bfSize = fh.bfOffBits = -1;
   fh.bfReserved1 = fh.bfReserved2 = -1;
-  BitmapInfoHeader ih;
+  sh::BmpInfoHeader ih;
   ih.biBitCount = 8;
   ih.biClrImportant = -1;
   Palette palette;

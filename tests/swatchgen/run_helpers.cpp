@@ -21,7 +21,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 
 namespace swatchgen_test {
 
@@ -43,14 +43,14 @@ Bytes MakeBmp(const BmpSpec& layout) {
   const int32_t offset = 14 + layout.info_size + 4 * colours;
 
   Bytes b(static_cast<size_t>(offset + pixel_bytes), 0);
-  pf::BmpFileHeader file;
+  sh::BmpFileHeader file;
   file.bfType[0] = layout.type[0];
   file.bfType[1] = layout.type[1];
   file.bfSize = static_cast<int32_t>(b.size());
   file.bfReserved1 = 0x1234;
   file.bfReserved2 = 0x5678;
   file.bfOffBits = offset;
-  pf::BmpInfoHeader info;
+  sh::BmpInfoHeader info;
   info.biSize = layout.info_size;
   info.biWidth = layout.width;
   info.biHeight = layout.height;
@@ -62,8 +62,8 @@ Bytes MakeBmp(const BmpSpec& layout) {
   info.biYPelsPerMeter = 3780;
   info.biClrUsed = layout.clr_used;
   info.biClrImportant = 7;
-  pf::PutBmpFileHeader(b.data(), file);
-  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
+  sh::PutBmpFileHeader(b.data(), file);
+  sh::PutBmpInfoHeader(b.data() + sh::kBmpFileHeaderSize, info);
   for (int32_t i = 40; i < layout.info_size; ++i) b[14 + i] = static_cast<uint8_t>(0xA0 + i);
   for (int32_t i = 0; i < colours; ++i) {
     const size_t at = static_cast<size_t>(14 + layout.info_size + 4 * i);

@@ -26,9 +26,9 @@
 #include <string>
 
 #include "../support/allocation_counter.h"
-#include "pf_handles.h"
 #include "pf_widgets.h"
 #include "pf_window.h"
+#include "sh_handles.h"
 #include "zelv_test.h"
 
 namespace {

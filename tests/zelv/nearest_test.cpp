@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pf_palette.h"
+#include "sh_palette.h"
 #include "zv_nearest.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST(NearestFinderTest, FindsWhatThePlainSearchFinds) {
     zv::NearestFinder finder(n.palette);
     const auto* raw = reinterpret_cast<const uint8_t*>(n.palette.data());
     const auto check = [&](int r, int g, int b) {
-      const uint8_t want = pf::NearestPaletteIndex(raw, uint32_t(r) | g << 8 | uint32_t(b) << 16);
+      const uint8_t want = sh::NearestPaletteIndex(raw, uint32_t(r) | g << 8 | uint32_t(b) << 16);
       ASSERT_EQ(finder.Find(r, g, b), want) << r << "," << g << "," << b;
     };
     // The corners and edges of cells, where a bound off by one shows.

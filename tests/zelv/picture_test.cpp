@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "pf_bitmap.h"
-#include "pf_picture.h"
 #include "pf_zelv.h"
 #include "png_maker.h"
+#include "sh_picture.h"
 #include "temp_files.h"
 #include "zelv_fixture.h"
 
@@ -472,7 +472,7 @@ TEST(PngTest, ATransparentPaletteEntryIsReported) {
 }
 
 // A source that notes the furthest byte asked for.
-class Counting : public pf::MemorySource {
+class Counting : public sh::MemorySource {
  public:
   using MemorySource::MemorySource;
   std::size_t ReadAt(uint64_t offset, uint8_t* out, std::size_t n) override {
@@ -508,9 +508,9 @@ TEST(PictureReadTest, NoByteAfterThePictureIsAskedFor) {
     Bytes file = c.bytes;
     file.resize(file.size() + (1 << 20), 0xEE);
     Counting in(file.data(), file.size());
-    pf::Picture picture;
+    sh::Picture picture;
     std::string why;
-    ASSERT_TRUE(c.is_png ? pf::ReadPng(in, &picture, &why) : pf::ReadBmp(in, &picture, &why))
+    ASSERT_TRUE(c.is_png ? sh::ReadPng(in, &picture, &why) : sh::ReadBmp(in, &picture, &why))
         << why;
     EXPECT_LE(in.furthest, c.bytes.size() + c.slack);
     // Pictures of 8 bits or fewer are held as one index a byte.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 #include "zelv_test.h"
 
 namespace zelv_test {
@@ -123,7 +123,7 @@ inline void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
 // `pixels` top row first, rows padded to 4 bytes and stored bottom-up.
 inline std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& colors,
                                  const std::vector<uint8_t>& pixels) {
-  return pf::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
+  return sh::EncodeBmp8(width, height, colors.data(), colors.size(), pixels.data());
 }
 
 // The bytes of a row of `width` pixels of `bits` each in a BMP file,
@@ -133,7 +133,7 @@ inline std::size_t BmpRowBytes(int width, int bits) {
 }
 
 // Where the colour table of the BMP files below begins.
-constexpr std::size_t kBmpTableAt = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderSize;
+constexpr std::size_t kBmpTableAt = sh::kBmpFileHeaderSize + sh::kBmpInfoHeaderSize;
 
 // A BMP file image of `bits` a pixel with a table of `table_entries`
 // colours: its headers written, the rest zero for the caller to fill (the
@@ -141,20 +141,20 @@ constexpr std::size_t kBmpTableAt = pf::kBmpFileHeaderSize + pf::kBmpInfoHeaderS
 inline std::vector<uint8_t> BmpFrame(int width, int height, int bits, std::size_t table_entries) {
   const std::size_t offset = kBmpTableAt + table_entries * 4;
   std::vector<uint8_t> b(offset + BmpRowBytes(width, bits) * height, 0);
-  pf::BmpFileHeader file;
+  sh::BmpFileHeader file;
   file.bfType[0] = 'B';
   file.bfType[1] = 'M';
   file.bfSize = static_cast<int32_t>(b.size());
   file.bfOffBits = static_cast<int32_t>(offset);
-  pf::BmpInfoHeader info;
-  info.biSize = static_cast<int32_t>(pf::kBmpInfoHeaderSize);
+  sh::BmpInfoHeader info;
+  info.biSize = static_cast<int32_t>(sh::kBmpInfoHeaderSize);
   info.biWidth = width;
   info.biHeight = height;
   info.biPlanes = 1;
   info.biBitCount = static_cast<int16_t>(bits);
   info.biClrUsed = static_cast<int32_t>(table_entries);
-  pf::PutBmpFileHeader(b.data(), file);
-  pf::PutBmpInfoHeader(b.data() + pf::kBmpFileHeaderSize, info);
+  sh::PutBmpFileHeader(b.data(), file);
+  sh::PutBmpInfoHeader(b.data() + sh::kBmpFileHeaderSize, info);
   return b;
 }
 

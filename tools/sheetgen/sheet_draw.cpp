@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "pf_bmp.h"
+#include "sh_bmp.h"
 
 namespace sheet {
 namespace {
@@ -168,7 +168,7 @@ std::vector<uint8_t> Encode(const Picture& picture) {
     colors[i] = static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
   }
   static_assert(sizeof picture.pixels == kWidth * kHeight, "rows follow each other");
-  return pf::EncodeBmp8(kWidth, kHeight, colors.data(), colors.size(), picture.pixels[0].data());
+  return sh::EncodeBmp8(kWidth, kHeight, colors.data(), colors.size(), picture.pixels[0].data());
 }
 
 }  // namespace sheet

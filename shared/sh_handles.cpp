@@ -1,9 +1,9 @@
-// Handle numbering for every registry of pf_handles.h. Built as the small
-// static library zshared, linked into both libzplatform.so and libzgdi.so.
+// Handle numbering for every registry of sh_handles.h. Built into the static
+// zshared, of which libzplatform.so and libzgdi.so each keep a copy.
 // SPDX-License-Identifier: Zlib
-#include "pf_handles.h"
+#include "sh_handles.h"
 
-namespace pf {
+namespace sh {
 
 HandleNumbering::HandleNumbering(HandleTag tag, Handle next_serial)
     : tag_(static_cast<Handle>(tag)), next_serial_(next_serial) {}
@@ -17,4 +17,4 @@ Handle HandleNumbering::Next(const std::function<bool(Handle)>& in_use) {
   return 0;
 }
 
-}  // namespace pf
+}  // namespace sh

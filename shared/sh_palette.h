@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pf {
+namespace sh {
 
 // The entry of `palette` (256 x red, green, blue, flags) nearest to the
 // 0x00BBGGRR colour `rgb` by squared distance over red, green and blue; the
@@ -33,4 +33,4 @@ inline uint8_t NearestPaletteIndex(const uint8_t* palette, uint32_t rgb) {
   return static_cast<uint8_t>(best);
 }
 
-}  // namespace pf
+}  // namespace sh

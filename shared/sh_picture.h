@@ -1,6 +1,6 @@
 // Picture files decoded and encoded without the window system: the BMP and
-// PNG readers behind bitmap handles (pf_bitmap.cpp) and the indexed PNG
-// writer behind the library's saving. Each reader takes its bytes from a
+// PNG readers behind bitmap handles (platform/pf_bitmap.cpp) and the indexed
+// PNG writer behind the library's saving. Each reader takes its bytes from a
 // ByteSource, asks for no more than its headers and pixel data need, and
 // allocates the picture once, at its final size.
 // SPDX-License-Identifier: Zlib
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pf {
+namespace sh {
 
 // The largest side of a picture that a reader takes: that of the largest
 // surface (ZV_MAX_SIDE in zelv_api.h, held equal there).
@@ -69,6 +69,8 @@ bool LooksLikePng(const uint8_t* start, std::size_t size);
 // in `why`. Neither throws.
 bool ReadBmp(ByteSource& in, Picture* out, std::string* why);
 bool ReadPng(ByteSource& in, Picture* out, std::string* why);
+// A BMP or a PNG file, told by its first bytes.
+bool ReadPicture(ByteSource& in, Picture* out, std::string* why);
 
 // An 8-bit indexed PNG of `pixels` (`pitch` bytes a row, top row first) with
 // the 256 colours `colors` (0x00RRGGBB); `transparent` (0-255, or -1) is
@@ -76,4 +78,4 @@ bool ReadPng(ByteSource& in, Picture* out, std::string* why);
 std::vector<uint8_t> EncodePng8(int32_t width, int32_t height, const uint8_t* pixels,
                                 std::size_t pitch, const uint32_t* colors, int32_t transparent);
 
-}  // namespace pf
+}  // namespace sh

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace fc {
+namespace sh {
 
 // Starts fontconfig and loads zelvane-fonts.conf from the folder of the
 // library that holds this code, once per process (the second library that
@@ -28,4 +28,4 @@ struct Substitute {
 };
 Substitute SubstituteFace(const std::string& face);
 
-}  // namespace fc
+}  // namespace sh

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pf {
+namespace sh {
 
 // BITMAPFILEHEADER, kBmpFileHeaderSize bytes on disk.
 struct BmpFileHeader {
@@ -138,4 +138,4 @@ inline std::vector<uint8_t> EncodeBmp8(int32_t width, int32_t height, const uint
   return out;
 }
 
-}  // namespace pf
+}  // namespace sh

@@ -1,13 +1,13 @@
 // The number by which the platform and the text layer name an object to
 // their callers; 0 means "none". Every header that speaks of handles takes
-// it from here (pf_handles.h says how they are made).
+// it from here (sh_handles.h says how they are made).
 // SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>
 
-namespace pf {
+namespace sh {
 
 using Handle = std::intptr_t;
 
-}  // namespace pf
+}  // namespace sh

@@ -1,48 +1,22 @@
-// The BMP reader behind bitmap handles (pf_bitmap.cpp): the file header,
-// every info header that mainstream readers take (core, OS/2 2.x of any
-// length, 40, 52, 56, 108 and 124 bytes), indexed pixels of 1, 2, 4 and 8
-// bits (plain or run-length) straight to indices, and 16, 24, 32 and 64-bit
-// pixels with any bit-field masks to 0xAARRGGBB. Only the headers, the
-// colour table and the pixel data the headers describe are read.
+// The BMP reader behind bitmap handles (platform/pf_bitmap.cpp), on the
+// header rules of sh_bmp.h: the file header, every info header that
+// mainstream readers take (core, OS/2 2.x of any length, 40, 52, 56, 108 and
+// 124 bytes), indexed pixels of 1, 2, 4 and 8 bits (plain or run-length)
+// straight to indices, and 16, 24, 32 and 64-bit pixels with any bit-field
+// masks to 0xAARRGGBB. Only the headers, the colour table and the pixel data
+// the headers describe are read.
 // SPDX-License-Identifier: Zlib
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "pf_bmp.h"
-#include "pf_picture.h"
+#include "sh_bmp.h"
+#include "sh_picture.h"
 
-namespace pf {
-
-std::size_t MemorySource::ReadAt(uint64_t offset, uint8_t* out, std::size_t n) {
-  if (offset >= size_) return 0;
-  const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
-  std::memcpy(out, data_ + offset, count);
-  return count;
-}
-
-FileSource::FileSource(int fd) : fd_(fd) {
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
-}
-
-std::size_t FileSource::ReadAt(uint64_t offset, uint8_t* out, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
+namespace sh {
 
 namespace {
 
@@ -423,4 +397,4 @@ bool ReadBmp(ByteSource& in, Picture* out, std::string* why) {
   return true;
 }
 
-}  // namespace pf
+}  // namespace sh

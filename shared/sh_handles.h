@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "pf_handle_type.h"
+#include "sh_handle_type.h"
 
-namespace pf {
+namespace sh {
 
 // Which registry a handle belongs to. It sits in the handle's low bits, so
 // one registry's handle (or a font's handed over as a context) names
@@ -105,4 +105,4 @@ class HandleRegistry {
   std::vector<Node> spare_;
 };
 
-}  // namespace pf
+}  // namespace sh

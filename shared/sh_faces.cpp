@@ -1,14 +1,14 @@
 // Loads zelvane-fonts.conf and asks fontconfig for a face name's stand-in
-// (fc_faces.h). Called by the text layer and the list box.
+// (sh_faces.h). Called by the text layer and the list box.
 // SPDX-License-Identifier: Zlib
-#include "fc_faces.h"
+#include "sh_faces.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace fc {
+namespace sh {
 
 namespace {
 
@@ -79,4 +79,4 @@ Substitute SubstituteFace(const std::string& face) {
   return result;
 }
 
-}  // namespace fc
+}  // namespace sh

@@ -11,9 +11,9 @@
 #include <new>
 #include <string>
 
-#include "pf_picture.h"
+#include "sh_picture.h"
 
-namespace pf {
+namespace sh {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::vector<uint8_t> EncodePng8(int32_t width, int32_t height, const uint8_t* pi
   return bytes;
 }
 
-}  // namespace pf
+}  // namespace sh
