@@ -223,7 +223,7 @@ DisplayChoice ChooseDisplay() {
   const bool chose = Named(platform);
   const std::string chosen = chose ? PlatformThatLoads(platform) : "";
   if (chose && chosen.empty()) {
-    c.problem = "cannot load platform " + ConsoleText(platform);
+    c.problem = "cannot load platform " + sh::ConsoleText(platform);
     c.platform_missing = true;
     return c;
   }
