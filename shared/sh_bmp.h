@@ -1,7 +1,8 @@
 // BMP files as bytes: the two header records in their on-disk layout, and a
 // whole 8-bit picture. The one BMP writer for swatchgen's records
-// (module1.cpp), the sprite sheet generator (tools/sheetgen) and the tests'
-// fixtures. Header-only, so that a build-time tool needs no library.
+// (swatchgen/palette_file.cpp), the sprite sheet generator (tools/sheetgen)
+// and the tests' fixtures. Header-only, so that a build-time tool needs no
+// library.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
@@ -33,6 +34,14 @@ struct BmpInfoHeader {
   int32_t biYPelsPerMeter = 0;
   int32_t biClrUsed = 0;
   int32_t biClrImportant = 0;
+};
+
+// RGBQUAD, one entry of the colour table: blue first, 4 bytes on disk.
+struct BmpRgbQuad {
+  uint8_t rgbBlue = 0;
+  uint8_t rgbGreen = 0;
+  uint8_t rgbRed = 0;
+  uint8_t rgbReserved = 0;
 };
 
 constexpr std::size_t kBmpFileHeaderSize = 14;

@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "module1.h"
+#include "palette_file.h"
 #include "pf_command_line.h"
 
 namespace {

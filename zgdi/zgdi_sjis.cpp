@@ -13,10 +13,18 @@
 #include <mutex>
 #include <vector>
 
-#include "sh_sjis.h"
-
 namespace zgdi {
 namespace {
+
+// Shift-JIS (code page 932) byte classes: which bytes start a two-byte
+// character and which may follow one.
+constexpr bool IsSjisLeadByte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+constexpr bool IsSjisTrailByte(uint8_t b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
 
 // iconv_t closed on every path.
 struct Converter {
@@ -63,14 +71,14 @@ const Tables& DecodeTables() {
       return t;
     }
     for (int b = 0; b < 256; ++b) {
-      if (sh::IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
+      if (IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
       uint8_t byte = static_cast<uint8_t>(b);
       t->single[b] = ConvertOne(conv, &byte, 1);
     }
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!sh::IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
+      if (!IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!sh::IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
+        if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
         uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
         t->double_byte[(lead - 0x80) * 256 + trail] = ConvertOne(conv, pair, 2);
       }
@@ -85,8 +93,8 @@ const Tables& DecodeTables() {
 SjisChar DecodeSjis(const uint8_t* text, size_t remaining) {
   const Tables& t = DecodeTables();
   uint8_t lead = text[0];
-  if (!sh::IsSjisLeadByte(lead)) return {t.single[lead], 1};
-  if (remaining < 2 || !sh::IsSjisTrailByte(text[1])) return {kInvalidSjis, 1};
+  if (!IsSjisLeadByte(lead)) return {t.single[lead], 1};
+  if (remaining < 2 || !IsSjisTrailByte(text[1])) return {kInvalidSjis, 1};
   char32_t code = t.double_byte[(lead - 0x80) * 256 + text[1]];
   return {code, 2};
 }

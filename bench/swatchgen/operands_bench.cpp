@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "module1.h"
+#include "palette_file.h"
 #include "sh_bmp.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "zelv_binding.h"
 
 // Last: it brings in Xlib, whose macros clash with the headers above.
-#include "added_modes.h"
+#include "../support/added_modes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Starting and waiting for a program that a test runs (tests/command_line,
+// Starting and waiting for a program that a test runs (tests/platform,
 // tests/blitshow): its environment from NAME=VALUE lines, and a wait with a
 // limit, so that a hung program fails its test instead of holding the suite.
 // SPDX-License-Identifier: Zlib

@@ -1,6 +1,6 @@
 // Temporary folders and whole-file reads and writes for the tests that
 // check what a program or routine leaves on disk (tests/swatchgen,
-// tests/platform_system).
+// tests/shared).
 // SPDX-License-Identifier: Zlib
 #pragma once
 

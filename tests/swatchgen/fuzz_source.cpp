@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "module1.h"
+#include "palette_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Module1::MemorySource in(data, size);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "module1.h"
+#include "palette_file.h"
 #include "run_helpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "module1.h"
+#include "palette_file.h"
 #include "run_helpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -124,7 +124,7 @@ TEST(Records, ShortSourceReadsAsZeroPadded) {
   EXPECT_EQ(fh.bfOffBits, 0);
   EXPECT_EQ(ih.biBitCount, 0);
   EXPECT_EQ(ih.biClrImportant, 0);
-  for (const RgbQuad& q : palette) {
+  for (const sh::BmpRgbQuad& q : palette) {
     ASSERT_EQ(q.rgbBlue | q.rgbGreen | q.rgbRed | q.rgbReserved, 0);
   }
 }

@@ -7,24 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "sh_bmp.h"
 
 namespace Module1 {
 
-// RGBQUAD: a BMP colour entry, blue first.
-struct RgbQuad {
-  uint8_t rgbBlue = 0;
-  uint8_t rgbGreen = 0;
-  uint8_t rgbRed = 0;
-  uint8_t rgbReserved = 0;
-};
-
-using Palette = std::array<RgbQuad, 256>;
+using Palette = std::array<sh::BmpRgbQuad, 256>;
 using Pixels = std::array<uint8_t, 256>;
 
 constexpr int32_t kPaletteBytes = 1024;

@@ -13,7 +13,7 @@
 #include "pf_zelv.h"
 
 // Last: it brings in Xlib, whose macros clash with the headers above.
-#include "added_modes.h"
+#include "../support/added_modes.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 // The palette file maker's one routine, Main, and the BMP records it moves.
 // Called once by swatchgen's main(); the tests call the pieces directly.
 // SPDX-License-Identifier: Zlib
-#include "module1.h"
+#include "palette_file.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "pf_dialogs.h"
 #include "sh_console.h"
